@@ -1,0 +1,51 @@
+# Shared by the run, test and bench commands: installs what is missing, builds,
+# and prepares the Wine prefix the program and its tests run in.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=${TARVELIN_BUILD:-$ROOT/build}
+export WINEPREFIX=$BUILD/wineprefix
+export WINEARCH=win64
+export WINEDEBUG=-all
+# No Mono or Gecko installer prompts in a fresh prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+PACKAGES=(cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb xauth
+  fonts-noto-cjk xdotool xclip imagemagick)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  command -v npm >/dev/null || missing+=(npm)
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    as_root apt-get update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  fi
+}
+
+build() {
+  cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake --build "$BUILD" -j "$(nproc)"
+}
+
+# A fresh 64-bit prefix inside the build folder, with the window font mapped to
+# one that Debian ships, so Chinese text draws.
+prepare_wine() {
+  if [ ! -f "$WINEPREFIX/.tarvelin-ready" ]; then
+    rm -rf "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Microsoft JhengHei UI' \
+      /t REG_SZ /d 'Noto Sans CJK TC' /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.tarvelin-ready"
+  fi
+}

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds Tarvelin and every test, then runs them all under Wine (GUI tests under Xvfb).
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+install_missing
+build
+prepare_wine
+# One persistent wineserver for the whole run instead of one per test program.
+wineserver -p
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+cd "$BUILD"
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)" "$@"
