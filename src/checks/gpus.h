@@ -15,7 +15,7 @@ struct Gpu {
   std::wstring VenDev; // "VEN_xxxx&DEV_xxxx", upper-case hex
   int64_t VramBytes = 0;
 
-  bool operator==(const Gpu&) const = default;
+  bool operator==(const Gpu &) const = default;
 };
 
 // The adapters of the display class key in registry order, de-duplicated; never fails.

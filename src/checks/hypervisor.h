@@ -10,7 +10,7 @@ struct HypervisorInfo {
   bool MicrosoftHypervisor = false; // leaf 0x40000000 signature is "Microsoft Hv"
   bool RootPartition = false;       // leaf 0x40000003, EBX bit 0
 
-  bool operator==(const HypervisorInfo&) const = default;
+  bool operator==(const HypervisorInfo &) const = default;
 };
 
 namespace Probe {

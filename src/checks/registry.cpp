@@ -14,7 +14,7 @@ struct RawValue {
 };
 
 // One query, retried with the size the registry asks for while the value grows.
-std::optional<RawValue> QueryRaw(HKEY key, const wchar_t* name) {
+std::optional<RawValue> QueryRaw(HKEY key, const wchar_t *name) {
   RawValue value;
   value.Data.resize(256);
   for (;;) {
@@ -31,14 +31,14 @@ std::optional<RawValue> QueryRaw(HKEY key, const wchar_t* name) {
 
 // UTF-16 text of the data; an odd trailing byte becomes the low byte of a last
 // character, and one terminating NUL is dropped.
-std::wstring TextOf(const std::vector<uint8_t>& data) {
+std::wstring TextOf(const std::vector<uint8_t> &data) {
   std::wstring text((data.size() + 1) / 2, L'\0');
   if (!data.empty()) std::memcpy(text.data(), data.data(), data.size());
   if (!text.empty() && text.back() == L'\0') text.pop_back();
   return text;
 }
 
-std::wstring Expand(const std::wstring& text) {
+std::wstring Expand(const std::wstring &text) {
   // ExpandEnvironmentStringsW stops at a NUL, so expand each NUL-separated piece.
   std::wstring out;
   size_t start = 0;
@@ -61,7 +61,7 @@ std::wstring Expand(const std::wstring& text) {
 }
 
 // REG_MULTI_SZ: texts separated by NULs, the list ending at an empty text.
-std::vector<std::wstring> MultiTextOf(const std::wstring& text) {
+std::vector<std::wstring> MultiTextOf(const std::wstring &text) {
   std::vector<std::wstring> texts;
   size_t start = 0;
   while (start < text.size()) {
@@ -74,23 +74,23 @@ std::vector<std::wstring> MultiTextOf(const std::wstring& text) {
   return texts;
 }
 
-template <class T> T LittleEndian(const std::vector<uint8_t>& data) {
+template <class T> T LittleEndian(const std::vector<uint8_t> &data) {
   T value;
   std::memcpy(&value, data.data(), sizeof value);
   return value;
 }
 
-using NameEnumerator = LSTATUS (*)(HKEY, DWORD, wchar_t*, DWORD*);
+using NameEnumerator = LSTATUS (*)(HKEY, DWORD, wchar_t *, DWORD *);
 
-LSTATUS EnumKey(HKEY key, DWORD index, wchar_t* name, DWORD* length) {
+LSTATUS EnumKey(HKEY key, DWORD index, wchar_t *name, DWORD *length) {
   return RegEnumKeyExW(key, index, name, length, nullptr, nullptr, nullptr, nullptr);
 }
 
-LSTATUS EnumValue(HKEY key, DWORD index, wchar_t* name, DWORD* length) {
+LSTATUS EnumValue(HKEY key, DWORD index, wchar_t *name, DWORD *length) {
   return RegEnumValueW(key, index, name, length, nullptr, nullptr, nullptr, nullptr);
 }
 
-std::vector<std::wstring> ListNames(HKEY key, NameEnumerator enumerate, LSTATUS* status) {
+std::vector<std::wstring> ListNames(HKEY key, NameEnumerator enumerate, LSTATUS *status) {
   std::vector<std::wstring> names;
   // Key names are at most 255 characters, value names at most 16383.
   std::wstring buffer(16384, L'\0');
@@ -108,7 +108,7 @@ std::vector<std::wstring> ListNames(HKEY key, NameEnumerator enumerate, LSTATUS*
 
 } // namespace
 
-RegKey& RegKey::operator=(RegKey&& other) noexcept {
+RegKey &RegKey::operator=(RegKey &&other) noexcept {
   if (this != &other) {
     if (key_) RegCloseKey(key_);
     key_ = other.key_;
@@ -121,26 +121,26 @@ RegKey::~RegKey() {
   if (key_) RegCloseKey(key_);
 }
 
-const RegistryRoots& ActiveRegistryRoots() { return g_roots; }
+const RegistryRoots &ActiveRegistryRoots() { return g_roots; }
 
-ScopedRegistryRoots::ScopedRegistryRoots(const RegistryRoots& roots) : saved_(g_roots) { g_roots = roots; }
+ScopedRegistryRoots::ScopedRegistryRoots(const RegistryRoots &roots) : saved_(g_roots) { g_roots = roots; }
 
 ScopedRegistryRoots::~ScopedRegistryRoots() { g_roots = saved_; }
 
-RegKey OpenKey(HKEY parent, const std::wstring& path, REGSAM view, LSTATUS* status) {
+RegKey OpenKey(HKEY parent, const std::wstring &path, REGSAM view, LSTATUS *status) {
   HKEY key = nullptr;
   LSTATUS result = RegOpenKeyExW(parent, path.c_str(), 0, KEY_READ | view, &key);
   if (status) *status = result;
   return result == ERROR_SUCCESS ? RegKey(key) : RegKey();
 }
 
-RegKey OpenKey(const RegistryRoot& root, const std::wstring& path, LSTATUS* status) {
+RegKey OpenKey(const RegistryRoot &root, const std::wstring &path, LSTATUS *status) {
   return OpenKey(root.Key, path, root.View, status);
 }
 
-RegKey OpenLocalMachineKey(const std::wstring& path) { return OpenKey(g_roots.LocalMachine, path); }
+RegKey OpenLocalMachineKey(const std::wstring &path) { return OpenKey(g_roots.LocalMachine, path); }
 
-RegValue ReadValue(HKEY key, const wchar_t* name) {
+RegValue ReadValue(HKEY key, const wchar_t *name) {
   std::optional<RawValue> raw = QueryRaw(key, name);
   if (!raw) return {};
   switch (raw->Type) {
@@ -161,26 +161,26 @@ RegValue ReadValue(HKEY key, const wchar_t* name) {
 
 namespace {
 
-template <class T> std::optional<T> ReadAs(HKEY key, const wchar_t* name) {
+template <class T> std::optional<T> ReadAs(HKEY key, const wchar_t *name) {
   RegValue value = ReadValue(key, name);
-  if (T* form = std::get_if<T>(&value)) return std::move(*form);
+  if (T *form = std::get_if<T>(&value)) return std::move(*form);
   return std::nullopt;
 }
 
 } // namespace
 
-std::optional<std::wstring> ReadText(HKEY key, const wchar_t* name) { return ReadAs<std::wstring>(key, name); }
+std::optional<std::wstring> ReadText(HKEY key, const wchar_t *name) { return ReadAs<std::wstring>(key, name); }
 
-std::optional<int32_t> ReadInt32(HKEY key, const wchar_t* name) { return ReadAs<int32_t>(key, name); }
+std::optional<int32_t> ReadInt32(HKEY key, const wchar_t *name) { return ReadAs<int32_t>(key, name); }
 
-std::optional<int64_t> ReadInt64(HKEY key, const wchar_t* name) { return ReadAs<int64_t>(key, name); }
+std::optional<int64_t> ReadInt64(HKEY key, const wchar_t *name) { return ReadAs<int64_t>(key, name); }
 
-std::optional<std::vector<uint8_t>> ReadBytes(HKEY key, const wchar_t* name) {
+std::optional<std::vector<uint8_t>> ReadBytes(HKEY key, const wchar_t *name) {
   return ReadAs<std::vector<uint8_t>>(key, name);
 }
 
-std::vector<std::wstring> SubkeyNames(HKEY key, LSTATUS* status) { return ListNames(key, EnumKey, status); }
+std::vector<std::wstring> SubkeyNames(HKEY key, LSTATUS *status) { return ListNames(key, EnumKey, status); }
 
-std::vector<std::wstring> ValueNames(HKEY key, LSTATUS* status) { return ListNames(key, EnumValue, status); }
+std::vector<std::wstring> ValueNames(HKEY key, LSTATUS *status) { return ListNames(key, EnumValue, status); }
 
 } // namespace Tarvelin

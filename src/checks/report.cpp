@@ -7,13 +7,13 @@ namespace Tarvelin {
 namespace {
 
 // Zero-padded decimal, independent of any locale.
-void AppendPadded(std::wstring& out, int value, int width) {
+void AppendPadded(std::wstring &out, int value, int width) {
   std::wstring digits = std::to_wstring(value);
   if (static_cast<int>(digits.size()) < width) out.append(width - digits.size(), L'0');
   out += digits;
 }
 
-std::wstring FormatTime(const LocalDateTime& t) {
+std::wstring FormatTime(const LocalDateTime &t) {
   std::wstring out;
   AppendPadded(out, t.Year, 4);
   out += L'-';
@@ -27,7 +27,7 @@ std::wstring FormatTime(const LocalDateTime& t) {
   return out;
 }
 
-const wchar_t* LevelTag(Level level) {
+const wchar_t *LevelTag(Level level) {
   switch (level) {
   case Level::Pass: return L"[通過]";
   case Level::Info: return L"[資訊]";
@@ -46,9 +46,11 @@ LocalDateTime LocalDateTime::Now() {
 
 Level Report::WorstLevel() const {
   Level worst = Level::Pass;
-  for (const CheckItem& item : Items) {
-    if (item.Level == Level::Fail) worst = Level::Fail;
-    else if (item.Level == Level::Warn && worst != Level::Fail) worst = Level::Warn;
+  for (const CheckItem &item : Items) {
+    if (item.Level == Level::Fail)
+      worst = Level::Fail;
+    else if (item.Level == Level::Warn && worst != Level::Fail)
+      worst = Level::Warn;
   }
   return worst;
 }
@@ -82,7 +84,7 @@ std::wstring Report::ToPlainText() const {
     out += kNewLine;
   }
   out += kNewLine;
-  for (const CheckItem& item : Items) {
+  for (const CheckItem &item : Items) {
     out += LevelTag(item.Level);
     out += L' ';
     out += item.Title;

@@ -28,7 +28,7 @@ struct CheckItem {
   std::wstring Detail;
   Tarvelin::Fix Fix = Fix::None;
 
-  bool operator==(const CheckItem&) const = default;
+  bool operator==(const CheckItem &) const = default;
 };
 
 // Local wall-clock time, kept as plain fields so formatting never involves a locale.
@@ -36,7 +36,7 @@ struct LocalDateTime {
   int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
 
   static LocalDateTime Now();
-  bool operator==(const LocalDateTime&) const = default;
+  bool operator==(const LocalDateTime &) const = default;
 };
 
 inline constexpr wchar_t AppVersion[] = L"1.0.0";

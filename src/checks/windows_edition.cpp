@@ -10,8 +10,8 @@ namespace Tarvelin::Probe {
 namespace {
 
 struct Edition {
-  const wchar_t* Id;
-  const wchar_t* Name;
+  const wchar_t *Id;
+  const wchar_t *Name;
 };
 
 constexpr Edition kEditionNames[] = {
@@ -31,10 +31,10 @@ constexpr Edition kEditionNames[] = {
     {L"ServerDatacenter", L"Server Datacenter"},
 };
 
-constexpr const wchar_t* kHomeEditions[] = {L"Core", L"CoreN", L"CoreSingleLanguage", L"CoreCountrySpecific"};
+constexpr const wchar_t *kHomeEditions[] = {L"Core", L"CoreN", L"CoreSingleLanguage", L"CoreCountrySpecific"};
 
 // Two blanks become one in a single left-to-right pass, so three become two.
-std::wstring CollapseDoubleBlanks(const std::wstring& text) {
+std::wstring CollapseDoubleBlanks(const std::wstring &text) {
   std::wstring out;
   for (size_t i = 0; i < text.size(); ++i) {
     out += text[i];
@@ -45,14 +45,14 @@ std::wstring CollapseDoubleBlanks(const std::wstring& text) {
 
 } // namespace
 
-const wchar_t* EditionName(std::wstring_view editionId) {
-  for (const Edition& edition : kEditionNames)
+const wchar_t *EditionName(std::wstring_view editionId) {
+  for (const Edition &edition : kEditionNames)
     if (Text::EqualsIgnoreCase(editionId, edition.Id)) return edition.Name;
   return nullptr;
 }
 
 bool IsHomeEdition(std::wstring_view editionId) {
-  for (const wchar_t* home : kHomeEditions)
+  for (const wchar_t *home : kHomeEditions)
     if (Text::EqualsIgnoreCase(editionId, home)) return true;
   return false;
 }
@@ -67,16 +67,16 @@ CheckItem CheckWindows() {
     version = ReadText(key.Get(), L"DisplayVersion").value_or(L"");
   }
 
-  const wchar_t* knownName = EditionName(edition);
+  const wchar_t *knownName = EditionName(edition);
   std::wstring line = std::wstring(build >= 22000 ? L"Windows 11" : L"Windows 10") + L" " +
                       (knownName ? std::wstring(knownName) : edition) + L" " + version + L"（組建 " +
                       std::to_wstring(build) + L"）";
   line = CollapseDoubleBlanks(line);
 
-  const wchar_t* title = L"Windows 版本";
+  const wchar_t *title = L"Windows 版本";
   if (IsHomeEdition(edition))
-    return {title, Level::Fail,
-            line + L"\n家用版不支援 Hyper-V，需升級為 Windows 專業版（或企業版、教育版）才能使用。", Fix::None};
+    return {title, Level::Fail, line + L"\n家用版不支援 Hyper-V，需升級為 Windows 專業版（或企業版、教育版）才能使用。",
+            Fix::None};
   if (build < 19041)
     return {title, Level::Fail, line + L"\n版本過舊，需 Windows 10 2004（組建 19041）以上，建議更新至最新版本。",
             Fix::WindowsUpdate};

@@ -7,7 +7,7 @@
 namespace Tarvelin::Probe {
 
 // Display name of a known EditionID (ignoring letter case), or nullptr.
-const wchar_t* EditionName(std::wstring_view editionId);
+const wchar_t *EditionName(std::wstring_view editionId);
 
 // Whether the EditionID is a home edition, which cannot run Hyper-V.
 bool IsHomeEdition(std::wstring_view editionId);

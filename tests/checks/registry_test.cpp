@@ -11,13 +11,14 @@ namespace {
 
 std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
   std::vector<uint8_t> out;
-  for (int v : values) out.push_back(static_cast<uint8_t>(v));
+  for (int v : values)
+    out.push_back(static_cast<uint8_t>(v));
   return out;
 }
 
 // The expected form of a value after reading.
 struct FormCase {
-  const char* label;
+  const char *label;
   DWORD type;
   std::vector<uint8_t> data;
   RegValue expected;
@@ -28,7 +29,7 @@ protected:
   RegistryFixture fixture;
   const std::wstring path = RegistryFixture::LocalMachine(L"Values");
 
-  RegValue Read(const std::wstring& name) {
+  RegValue Read(const std::wstring &name) {
     RegKey key = OpenLocalMachineKey(L"Values");
     EXPECT_TRUE(key);
     return ReadValue(key.Get(), name.c_str());
@@ -65,7 +66,7 @@ TEST_F(RegistryValues, EachTypeAndLengthGivesItsForm) {
       {"resource list has no form", REG_RESOURCE_LIST, Bytes({1, 2}), std::monostate{}},
   };
   int index = 0;
-  for (const FormCase& c : cases) {
+  for (const FormCase &c : cases) {
     std::wstring name = L"v" + std::to_wstring(index++);
     fixture.Scratch().SetRaw(path, name, c.type, c.data);
     EXPECT_EQ(Read(name), c.expected) << c.label;
@@ -117,7 +118,7 @@ TEST_F(RegistryValues, KeysOpenOnlyWhenTheyExist) {
 }
 
 TEST_F(RegistryValues, ListsSubkeysAndValuesInOrder) {
-  for (const wchar_t* name : {L"0000", L"0001", L"Properties", L"0002"})
+  for (const wchar_t *name : {L"0000", L"0001", L"Properties", L"0002"})
     fixture.Scratch().CreateKey(RegistryFixture::LocalMachine(L"List\\") + name);
   fixture.Scratch().SetDword(RegistryFixture::LocalMachine(L"List"), L"10.0.1", 1);
   fixture.Scratch().SetDword(RegistryFixture::LocalMachine(L"List"), L"10.0.2", 1);
@@ -131,7 +132,7 @@ TEST_F(RegistryValues, ListsSubkeysAndValuesInOrder) {
 }
 
 TEST(RegistryRoots, RealRunReadsTheMachineKeys) {
-  const RegistryRoots& roots = ActiveRegistryRoots();
+  const RegistryRoots &roots = ActiveRegistryRoots();
   EXPECT_EQ(roots.LocalMachine.Key, HKEY_LOCAL_MACHINE);
   EXPECT_EQ(roots.LocalMachine.View, static_cast<REGSAM>(KEY_WOW64_64KEY));
   EXPECT_EQ(roots.LocalMachine32.Key, HKEY_LOCAL_MACHINE);

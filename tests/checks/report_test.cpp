@@ -41,7 +41,7 @@ TEST(Report, NewReportIsEmptyAndStampedNow) {
 struct WorstCase {
   std::vector<Level> levels;
   Level worst;
-  const wchar_t* verdict;
+  const wchar_t *verdict;
 };
 
 TEST(Report, WorstLevelAndVerdict) {
@@ -52,9 +52,10 @@ TEST(Report, WorstLevelAndVerdict) {
       {{Level::Fail, Level::Warn}, Level::Fail, L"這台電腦目前不符合使用條件"},
       {{Level::Warn, Level::Fail, Level::Pass}, Level::Fail, L"這台電腦目前不符合使用條件"},
   };
-  for (const WorstCase& c : cases) {
+  for (const WorstCase &c : cases) {
     std::vector<CheckItem> rows;
-    for (Level level : c.levels) rows.push_back(Row(level));
+    for (Level level : c.levels)
+      rows.push_back(Row(level));
     Report report = MakeReport(rows);
     EXPECT_EQ(report.WorstLevel(), c.worst);
     EXPECT_EQ(report.VerdictText(), c.verdict);
@@ -67,9 +68,11 @@ TEST(Report, EstimateText) {
   EXPECT_EQ(MakeReport({}, true, 0).EstimateText(), refer);
   EXPECT_EQ(MakeReport({}, true, -1).EstimateText(), refer);
   EXPECT_EQ(MakeReport({}, false, 5).EstimateText(), refer);
-  EXPECT_EQ(MakeReport({Row(Level::Fail)}, true, 3).EstimateText(), L"請依下方紅色項目的說明處理後，再按「重新檢測」。");
+  EXPECT_EQ(MakeReport({Row(Level::Fail)}, true, 3).EstimateText(),
+            L"請依下方紅色項目的說明處理後，再按「重新檢測」。");
   EXPECT_EQ(MakeReport({Row(Level::Warn)}, true, 12).EstimateText(),
-            L"預估約可同時執行 12 台虛擬機（以每台 2 核心、約 3 GB 記憶體、1 GB 顯示記憶體估算，實際依使用的程式負載而定）。");
+            L"預估約可同時執行 12 台虛擬機（以每台 2 核心、約 3 GB 記憶體、1 GB "
+            L"顯示記憶體估算，實際依使用的程式負載而定）。");
 }
 
 TEST(Report, PlainTextOfEmptyReport) {
@@ -115,7 +118,9 @@ TEST(Report, PlainTextTagsAndDetailEdges) {
 TEST(Report, PlainTextEstimateLineNeedsPositiveCount) {
   EXPECT_EQ(MakeReport({}, true, 0).ToPlainText().find(L"預估"), std::wstring::npos);
   EXPECT_EQ(MakeReport({}, false, 2).ToPlainText().find(L"預估"), std::wstring::npos);
-  EXPECT_NE(MakeReport({}, true, 64).ToPlainText().find(L"總結：這台電腦完全符合使用條件\r\n預估可同時執行：約 64 台\r\n\r\n"),
+  EXPECT_NE(MakeReport({}, true, 64)
+                .ToPlainText()
+                .find(L"總結：這台電腦完全符合使用條件\r\n預估可同時執行：約 64 台\r\n\r\n"),
             std::wstring::npos);
 }
 

@@ -16,12 +16,12 @@ const std::wstring kHome = L"\n家用版不支援 Hyper-V，需升級為 Windows
 const std::wstring kUnknown = L"\n無法確認此版本是否支援 Hyper-V。";
 
 struct WindowsCase {
-  const char* label;
+  const char *label;
   std::optional<std::wstring> edition, build, version;
   CheckItem expected;
 };
 
-CheckItem Row(Level level, const std::wstring& detail, Fix fix = Fix::None) {
+CheckItem Row(Level level, const std::wstring &detail, Fix fix = Fix::None) {
   return {L"Windows 版本", level, detail, fix};
 }
 
@@ -40,21 +40,28 @@ TEST(CheckWindows, Rules) {
       {"19041 passes", L"Education", L"19041", L"2004", Row(Level::Pass, L"Windows 10 教育版 2004（組建 19041）")},
       {"19040 too old", L"Education", L"19040", L"2004",
        Row(Level::Fail, L"Windows 10 教育版 2004（組建 19040）" + kTooOld, Fix::WindowsUpdate)},
-      {"21999 is Windows 10", L"IoTEnterpriseS", L"21999", L"x", Row(Level::Pass, L"Windows 10 IoT 企業版 LTSC x（組建 21999）")},
+      {"21999 is Windows 10", L"IoTEnterpriseS", L"21999", L"x",
+       Row(Level::Pass, L"Windows 10 IoT 企業版 LTSC x（組建 21999）")},
       {"no display version", L"Professional", L"18363", std::nullopt,
        Row(Level::Fail, L"Windows 10 專業版 （組建 18363）" + kTooOld, Fix::WindowsUpdate)},
       {"unknown edition", L"ServerStandardEval", L"19045", L"22H2",
        Row(Level::Warn, L"Windows 10 ServerStandardEval 22H2（組建 19045）" + kUnknown)},
-      {"blanks around build", L"ServerDatacenter", L" 19045 ", L"", Row(Level::Pass, L"Windows 10 Server Datacenter （組建 19045）")},
-      {"dotted build", L"Professional", L"19045.1", L"", Row(Level::Fail, L"Windows 10 專業版 （組建 0）" + kTooOld, Fix::WindowsUpdate)},
-      {"letters", L"Professional", L"abc", L"", Row(Level::Fail, L"Windows 10 專業版 （組建 0）" + kTooOld, Fix::WindowsUpdate)},
-      {"negative build", L"Professional", L"-5", L"", Row(Level::Fail, L"Windows 10 專業版 （組建 -5）" + kTooOld, Fix::WindowsUpdate)},
+      {"blanks around build", L"ServerDatacenter", L" 19045 ", L"",
+       Row(Level::Pass, L"Windows 10 Server Datacenter （組建 19045）")},
+      {"dotted build", L"Professional", L"19045.1", L"",
+       Row(Level::Fail, L"Windows 10 專業版 （組建 0）" + kTooOld, Fix::WindowsUpdate)},
+      {"letters", L"Professional", L"abc", L"",
+       Row(Level::Fail, L"Windows 10 專業版 （組建 0）" + kTooOld, Fix::WindowsUpdate)},
+      {"negative build", L"Professional", L"-5", L"",
+       Row(Level::Fail, L"Windows 10 專業版 （組建 -5）" + kTooOld, Fix::WindowsUpdate)},
       {"plus sign", L"Professional", L"+22000", L"", Row(Level::Pass, L"Windows 11 專業版 （組建 22000）")},
-      {"beyond 32 bits", L"Professional", L"2147483648", L"", Row(Level::Fail, L"Windows 10 專業版 （組建 0）" + kTooOld, Fix::WindowsUpdate)},
-      {"32-bit maximum", L"Professional", L"2147483647", L"", Row(Level::Pass, L"Windows 11 專業版 （組建 2147483647）")},
+      {"beyond 32 bits", L"Professional", L"2147483648", L"",
+       Row(Level::Fail, L"Windows 10 專業版 （組建 0）" + kTooOld, Fix::WindowsUpdate)},
+      {"32-bit maximum", L"Professional", L"2147483647", L"",
+       Row(Level::Pass, L"Windows 11 專業版 （組建 2147483647）")},
       {"three blanks become two", L"", L"22000", L" ", Row(Level::Warn, L"Windows 11  （組建 22000）" + kUnknown)},
   };
-  for (const WindowsCase& c : cases) {
+  for (const WindowsCase &c : cases) {
     RegistryFixture fixture;
     fixture.Scratch().CreateKey(kKey);
     if (c.edition) fixture.Scratch().SetText(kKey, L"EditionID", *c.edition);

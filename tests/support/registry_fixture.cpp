@@ -12,7 +12,7 @@ namespace {
 
 constexpr wchar_t kBase[] = L"Software\\TarvelinTests";
 
-HKEY CreateOrThrow(HKEY parent, const std::wstring& path) {
+HKEY CreateOrThrow(HKEY parent, const std::wstring &path) {
   HKEY key = nullptr;
   LSTATUS status = RegCreateKeyExW(parent, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
   if (status != ERROR_SUCCESS) throw std::runtime_error("cannot create a scratch registry key");
@@ -39,17 +39,17 @@ ScratchKey::~ScratchKey() {
   RegDeleteKeyW(HKEY_CURRENT_USER, kBase);
 }
 
-void ScratchKey::CreateKey(const std::wstring& path) const { RegKey(CreateOrThrow(key_.Get(), path)); }
+void ScratchKey::CreateKey(const std::wstring &path) const { RegKey(CreateOrThrow(key_.Get(), path)); }
 
-void ScratchKey::SetRaw(const std::wstring& path, const std::wstring& name, DWORD type,
-                        const std::vector<uint8_t>& data) const {
+void ScratchKey::SetRaw(const std::wstring &path, const std::wstring &name, DWORD type,
+                        const std::vector<uint8_t> &data) const {
   RegKey key(CreateOrThrow(key_.Get(), path));
   LSTATUS status = RegSetValueExW(key.Get(), name.c_str(), 0, type, data.empty() ? nullptr : data.data(),
                                   static_cast<DWORD>(data.size()));
   ASSERT_EQ(status, ERROR_SUCCESS) << "cannot write a scratch registry value";
 }
 
-void ScratchKey::SetText(const std::wstring& path, const std::wstring& name, const std::wstring& text,
+void ScratchKey::SetText(const std::wstring &path, const std::wstring &name, const std::wstring &text,
                          DWORD type) const {
   std::vector<uint8_t> data = Utf16Bytes(text);
   data.push_back(0);
@@ -57,13 +57,13 @@ void ScratchKey::SetText(const std::wstring& path, const std::wstring& name, con
   SetRaw(path, name, type, data);
 }
 
-void ScratchKey::SetDword(const std::wstring& path, const std::wstring& name, uint32_t value) const {
+void ScratchKey::SetDword(const std::wstring &path, const std::wstring &name, uint32_t value) const {
   std::vector<uint8_t> data(4);
   std::memcpy(data.data(), &value, 4);
   SetRaw(path, name, REG_DWORD, data);
 }
 
-void ScratchKey::SetQword(const std::wstring& path, const std::wstring& name, uint64_t value) const {
+void ScratchKey::SetQword(const std::wstring &path, const std::wstring &name, uint64_t value) const {
   std::vector<uint8_t> data(8);
   std::memcpy(data.data(), &value, 8);
   SetRaw(path, name, REG_QWORD, data);
@@ -80,7 +80,7 @@ RegistryFixture::RegistryFixture()
   roots_ = std::make_unique<ScopedRegistryRoots>(roots);
 }
 
-std::vector<uint8_t> Utf16Bytes(const std::wstring& text) {
+std::vector<uint8_t> Utf16Bytes(const std::wstring &text) {
   std::vector<uint8_t> bytes(text.size() * sizeof(wchar_t));
   if (!bytes.empty()) std::memcpy(bytes.data(), text.data(), bytes.size());
   return bytes;
