@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -152,16 +153,16 @@ TEST(AvailableLogicalProcessors, Table) {
 }
 
 TEST(ReadCpu, FollowsTheProcessAffinityOnThisMachine) {
-  const int32_t total = static_cast<int32_t>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS));
-  CpuInfo cpu = ReadCpu();
-  EXPECT_EQ(cpu.LogicalProcessors, total);
-  EXPECT_GE(cpu.Cores, 1);
-  EXPECT_LE(cpu.Cores, total);
-
   DWORD_PTR processMask = 0, systemMask = 0;
   ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask));
-  if (std::popcount(static_cast<uint64_t>(systemMask)) < 2) GTEST_SKIP() << "one processor only";
-  DWORD_PTR lowest = systemMask & (~systemMask + 1);
+  ASSERT_EQ(GetActiveProcessorGroupCount(), 1) << "this test expects one processor group";
+  CpuInfo cpu = ReadCpu();
+  EXPECT_EQ(cpu.LogicalProcessors, std::popcount(static_cast<uint64_t>(processMask)));
+  EXPECT_GE(cpu.Cores, 1);
+  EXPECT_LE(cpu.Cores, static_cast<int32_t>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS)));
+
+  if (std::popcount(static_cast<uint64_t>(processMask)) < 2) GTEST_SKIP() << "one processor only";
+  DWORD_PTR lowest = processMask & (~processMask + 1);
   ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), lowest));
   int32_t restricted = ReadCpu().LogicalProcessors;
   SetProcessAffinityMask(GetCurrentProcess(), processMask);
