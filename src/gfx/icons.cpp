@@ -1,0 +1,126 @@
+#include <shlwapi.h>
+
+#include <string>
+
+#include "gfx/gfx.h"
+#include "gfx/icon_set.h"
+#include "platform/d2d1_svg.h"
+
+namespace Tarvelin {
+
+namespace {
+
+std::wstring DecodeUtf8(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  if (bytes.empty()) return {};
+  const int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  if (length <= 0) throw HResultError(HRESULT_FROM_WIN32(GetLastError()));
+  std::wstring text(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), length);
+  return text;
+}
+
+std::string EncodeUtf8(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  if (length <= 0) throw HResultError(HRESULT_FROM_WIN32(GetLastError()));
+  std::string bytes(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr, nullptr);
+  return bytes;
+}
+
+// "#" and the colour in upper-case hexadecimal, at least six digits: 0x0F1216 gives "#0F1216".
+std::wstring ColourText(int32_t colour) {
+  static constexpr wchar_t Digits[] = L"0123456789ABCDEF";
+  auto value = static_cast<uint32_t>(colour);
+  std::wstring digits;
+  do {
+    digits.insert(digits.begin(), Digits[value & 0xF]);
+    value >>= 4;
+  } while (value != 0);
+  if (digits.size() < 6) digits.insert(0, 6 - digits.size(), L'0');
+  return L"#" + digits;
+}
+
+std::wstring ReplaceAll(std::wstring text, std::wstring_view from, std::wstring_view to) {
+  for (size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+} // namespace
+
+void Gfx::DrawIcon(std::wstring_view name, int32_t colour, float x, float y, float size) {
+  if (!DeviceContext5) return;
+
+  std::pair<std::wstring, int32_t> key{std::wstring(name), colour};
+  auto found = IconDocuments.find(key);
+  if (found == IconDocuments.end()) {
+    ID2D1SvgDocument *document = LoadIconDocument(name, colour);
+    if (!document) return; // tried again at the next call
+    try {
+      found = IconDocuments.emplace(std::move(key), document).first;
+    } catch (...) {
+      document->Release();
+      throw;
+    }
+  }
+
+  // The icons' 24 x 24 unit space lands on the square (x, y)..(x + size, y + size).
+  const float scale = size / 24.0f;
+  const D2D1_MATRIX_3X2_F placed{scale, 0.0f, 0.0f, scale, x, y};
+  Target->SetTransform(&placed);
+  DeviceContext5->DrawSvgDocument(found->second);
+  const D2D1_MATRIX_3X2_F identity{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+  Target->SetTransform(&identity);
+}
+
+ID2D1SvgDocument *Gfx::LoadIconDocument(std::wstring_view name, int32_t colour) {
+  auto cached = IconTexts.find(name);
+  if (cached == IconTexts.end()) {
+    const std::optional<std::string_view> stored = IconSet::Find(name);
+    if (!stored) return nullptr;
+    std::wstring text = DecodeUtf8(*stored);
+    // Drop the licence comment in front of the document.
+    const size_t start = text.find(L"<svg");
+    if (start != std::wstring::npos && start > 0) text.erase(0, start);
+    cached = IconTexts.emplace(std::wstring(name), std::move(text)).first;
+  }
+
+  const std::string bytes = EncodeUtf8(ReplaceAll(cached->second, L"currentColor", ColourText(colour)));
+  IStream *stream = SHCreateMemStream(bytes.empty() ? nullptr : reinterpret_cast<const BYTE *>(bytes.data()),
+                                      static_cast<UINT>(bytes.size()));
+  if (!stream) return nullptr;
+
+  ID2D1SvgDocument *document = nullptr;
+  HRESULT created = E_FAIL;
+  try {
+    created = DeviceContext5->CreateSvgDocument(stream, D2D1_SIZE_F{24.0f, 24.0f}, &document);
+  } catch (...) {
+    // A document that cannot be built only leaves its icon undrawn.
+    created = E_FAIL;
+  }
+  stream->Release();
+  return SUCCEEDED(created) ? document : nullptr;
+}
+
+int32_t Gfx::LevelColor(Level level) {
+  switch (level) {
+  case Level::Pass: return 0x22C55E;
+  case Level::Warn: return 0xF59E0B;
+  case Level::Fail: return 0xEF4444;
+  default: return 0x60A5FA;
+  }
+}
+
+std::wstring_view Gfx::LevelIcon(Level level) {
+  switch (level) {
+  case Level::Pass: return L"circle-check";
+  case Level::Warn: return L"triangle-alert";
+  case Level::Fail: return L"circle-x";
+  default: return L"info";
+  }
+}
+
+} // namespace Tarvelin
