@@ -224,15 +224,15 @@ TEST(CountPhysicalCores, WalksTheRecordsDefensively) {
     RecordsAnswer answer;
     int32_t expected;
   } cases[] = {
-      {"three cores", {144, false, threeCores}, 3},
-      {"length of 0", {0, false, threeCores}, 0},
-      {"second call fails", {144, true, threeCores}, 0},
-      {"record of size 0 ends the walk", {144, false, coreThenZero}, 1},
-      {"record past the end ends the walk", {96, false, coreThenOverrun}, 1},
-      {"other relations are not counted", {184, false, mixed}, 2},
+      {"three cores", {144, false, threeCores, std::nullopt}, 3},
+      {"length of 0", {0, false, threeCores, std::nullopt}, 0},
+      {"second call fails", {144, true, threeCores, std::nullopt}, 0},
+      {"record of size 0 ends the walk", {144, false, coreThenZero, std::nullopt}, 1},
+      {"record past the end ends the walk", {96, false, coreThenOverrun, std::nullopt}, 1},
+      {"other relations are not counted", {184, false, mixed, std::nullopt}, 2},
       {"walk stops at the reported length", {144, false, threeCores, 96}, 2},
       {"reported length beyond the buffer", {96, false, threeCores, 4000}, 2},
-      {"a partial header is not read", {54, false, shortTail}, 1},
+      {"a partial header is not read", {54, false, shortTail, std::nullopt}, 1},
   };
   for (const auto &c : cases) {
     g_records = c.answer;
