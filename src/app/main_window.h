@@ -74,6 +74,8 @@ inline constexpr UINT WM_PROBE_DONE = WM_APP + 1;
 int32_t Run();
 void StartProbe();
 void ProbeThread();
+// The report of one run by run(); a failure of the run becomes the one-row failure report.
+std::shared_ptr<const Report> RunGuarded(Report (*run)());
 LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void OnPaint(HWND hwnd);
 void Invalidate();
