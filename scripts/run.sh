@@ -20,8 +20,8 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   sleep "$3"
   import -window root "$2"
   # Esc closes the window the way a user would; the program then ends on its own.
-  window=$(xdotool search --name "^Corvane" | head -n 1 || true)
-  [ -n "$window" ] && xdotool key --window "$window" Escape
+  window=$(xdotool search --name "^Corvane" 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] && xdotool key --window "$window" Escape 2>/dev/null
   for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
   wait "$pid"
