@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/late_bound.h"
+#include "app/window_messages.h"
 #include "checks/probe.h"
 #include "gfx/gfx.h"
 
@@ -51,6 +52,19 @@ std::optional<LRESULT> Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     Focus = -1;
     Invalidate();
     return 0;
+  case WM_SETCURSOR:
+    if (OnSetCursor(lParam)) return TRUE;
+    return std::nullopt; // outside the client area the system picks the cursor
+  case WM_KEYDOWN:
+    if (OnKeyDown(wParam)) return 0;
+    return std::nullopt;
+  case WM_TIMER: OnTimer(hwnd, wParam); return 0;
+  case WM_MOUSEMOVE: OnMouseMove(lParam); return 0;
+  case WM_LBUTTONDOWN: OnLeftButtonDown(lParam); return 0;
+  case WM_LBUTTONUP: OnLeftButtonUp(lParam); return 0;
+  case WM_MOUSEWHEEL: OnMouseWheel(wParam); return 0;
+  case WM_MOUSELEAVE: OnMouseLeave(); return 0;
+  case WM_CAPTURECHANGED: OnCaptureChanged(reinterpret_cast<HWND>(lParam)); return 0;
   default: return std::nullopt;
   }
 }
