@@ -1,0 +1,47 @@
+// The drawing libraries are loaded only when the first Gfx is made, and only from the system
+// folder: an elevated program must not pick up a d2d1.dll or DWrite.dll lying beside it.
+// Its own test program, so that nothing else has loaded them first.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "gfx/gfx.h"
+
+namespace Tarvelin {
+namespace {
+
+std::wstring Lower(std::wstring text) {
+  for (wchar_t &c : text)
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  return text;
+}
+
+std::wstring ModuleFolder(HMODULE module) {
+  wchar_t path[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
+  std::wstring text(path, length);
+  return Lower(text.substr(0, text.find_last_of(L'\\')));
+}
+
+TEST(GfxLoading, LibrariesComeFromTheSystemFolderWhenTheFirstObjectIsMade) {
+  const wchar_t *libraries[] = {L"d2d1.dll", L"dwrite.dll"};
+  for (const wchar_t *library : libraries)
+    EXPECT_EQ(GetModuleHandleW(library), nullptr) << "loaded before use: " << library;
+
+  Gfx gfx;
+
+  wchar_t system[MAX_PATH] = {};
+  const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+  ASSERT_GT(length, 0u);
+  for (const wchar_t *library : libraries) {
+    SCOPED_TRACE(testing::Message() << library);
+    HMODULE module = GetModuleHandleW(library);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(ModuleFolder(module), Lower(std::wstring(system, length)));
+  }
+}
+
+} // namespace
+} // namespace Tarvelin
