@@ -323,7 +323,9 @@ TEST_F(ActionsTest, ConfirmedFirmwareRestartRunsShutdownAndReportsWhatWentWrong)
     EXPECT_EQ(g.CreationFlags, static_cast<DWORD>(CREATE_NO_WINDOW));
     EXPECT_FALSE(g.InheritHandles);
     EXPECT_EQ(g.Waits, c.Started ? 1 : 0);
-    if (c.Started) EXPECT_EQ(g.WaitMilliseconds, 10000u);
+    if (c.Started) {
+      EXPECT_EQ(g.WaitMilliseconds, 10000u);
+    }
     ExpectAllHandlesClosed();
     ASSERT_EQ(g.Boxes.size(), c.FailureBox ? 2u : 1u);
     if (c.FailureBox) {
