@@ -178,7 +178,8 @@ int32_t CountPhysicalCores() {
                                    reinterpret_cast<PSYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX>(buffer.get()), &returned))
     return 0;
   // Every record starts with its relation and its size in bytes (32 bits each). A record
-  // of size 0, or one that would run past what was written, ends the walk.
+  // of size 0 ends the walk; a record whose header was written counts by its relation, and
+  // if its size runs past what was written the walk ends after it (the offset never wraps).
   const DWORD end = std::min(returned, length);
   int32_t cores = 0;
   for (DWORD offset = 0; offset < end;) {
@@ -186,8 +187,9 @@ int32_t CountPhysicalCores() {
     DWORD relation, size;
     std::memcpy(&relation, buffer.get() + offset, sizeof relation);
     std::memcpy(&size, buffer.get() + offset + sizeof relation, sizeof size);
-    if (size == 0 || size > end - offset) break;
+    if (size == 0) break;
     if (relation == RelationProcessorCore) ++cores;
+    if (size > end - offset) break;
     offset += size;
   }
   return cores;

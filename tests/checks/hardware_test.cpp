@@ -205,7 +205,7 @@ void AddRecord(std::vector<uint8_t> &out, DWORD relation, DWORD size, DWORD fill
 }
 
 TEST(CountPhysicalCores, WalksTheRecordsDefensively) {
-  std::vector<uint8_t> threeCores, coreThenZero, coreThenOverrun, mixed, shortTail;
+  std::vector<uint8_t> threeCores, coreThenZero, coreThenOverrun, coreThenHuge, mixed, shortTail;
   for (int i = 0; i < 3; ++i)
     AddRecord(threeCores, RelationProcessorCore, 48);
   AddRecord(coreThenZero, RelationProcessorCore, 48);
@@ -213,6 +213,8 @@ TEST(CountPhysicalCores, WalksTheRecordsDefensively) {
   AddRecord(coreThenZero, RelationProcessorCore, 48);
   AddRecord(coreThenOverrun, RelationProcessorCore, 48);
   AddRecord(coreThenOverrun, RelationProcessorCore, 4096, 48);
+  AddRecord(coreThenHuge, RelationProcessorCore, 48);
+  AddRecord(coreThenHuge, RelationProcessorCore, 0xFFFFFFE0, 48); // offset + size would wrap to 16
   AddRecord(mixed, RelationProcessorCore, 48);
   AddRecord(mixed, RelationCache, 56);
   AddRecord(mixed, RelationProcessorCore, 80);
@@ -228,7 +230,8 @@ TEST(CountPhysicalCores, WalksTheRecordsDefensively) {
       {"length of 0", {0, false, threeCores, std::nullopt}, 0},
       {"second call fails", {144, true, threeCores, std::nullopt}, 0},
       {"record of size 0 ends the walk", {144, false, coreThenZero, std::nullopt}, 1},
-      {"record past the end ends the walk", {96, false, coreThenOverrun, std::nullopt}, 1},
+      {"record running past the end counts, then ends the walk", {96, false, coreThenOverrun, std::nullopt}, 2},
+      {"a huge size does not wrap the offset", {96, false, coreThenHuge, std::nullopt}, 2},
       {"other relations are not counted", {184, false, mixed, std::nullopt}, 2},
       {"walk stops at the reported length", {144, false, threeCores, 96}, 2},
       {"reported length beyond the buffer", {96, false, threeCores, 4000}, 2},
