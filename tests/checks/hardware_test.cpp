@@ -110,9 +110,11 @@ TEST(ReadCpu, NameIsTrimmedOfUnicodeWhiteSpace) {
   } cases[] = {
       {L" \t Intel(R) Core(TM) i7  \u3000\u00A0", REG_SZ, L"Intel(R) Core(TM) i7"},
       {L" \u3000 ", REG_SZ, L""},
+      {L" %TARVELIN_CPU_MAKER% Core i5 ", REG_EXPAND_SZ, L"Intel Core i5"},
       {L"%NO_SUCH_VARIABLE_X% CPU", REG_EXPAND_SZ, L"%NO_SUCH_VARIABLE_X% CPU"},
       {std::nullopt, REG_SZ, L""},
   };
+  SetEnvironmentVariableW(L"TARVELIN_CPU_MAKER", L"Intel");
   for (const auto &c : cases) {
     RegistryFixture fixture;
     fixture.Scratch().CreateKey(key);
@@ -121,6 +123,7 @@ TEST(ReadCpu, NameIsTrimmedOfUnicodeWhiteSpace) {
     EXPECT_EQ(cpu.Name, c.expected);
     EXPECT_GE(cpu.LogicalProcessors, 1);
   }
+  SetEnvironmentVariableW(L"TARVELIN_CPU_MAKER", nullptr);
   RegistryFixture fixture;
   fixture.Scratch().SetDword(key, L"ProcessorNameString", 7);
   EXPECT_EQ(ReadCpu().Name, L"") << "a number is not a name";
