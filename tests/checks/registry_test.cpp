@@ -117,6 +117,19 @@ TEST_F(RegistryValues, KeysOpenOnlyWhenTheyExist) {
   EXPECT_EQ(status, ERROR_FILE_NOT_FOUND);
 }
 
+TEST_F(RegistryValues, OpenedKeysAreReadOnly) {
+  fixture.Scratch().SetDword(path, L"kept", 1);
+  RegKey keys[] = {OpenLocalMachineKey(L"Values"), OpenKey(fixture.LocalMachineRoot(), L"Values")};
+  for (const RegKey &key : keys) {
+    ASSERT_TRUE(key);
+    const DWORD value = 2;
+    EXPECT_EQ(RegSetValueExW(key.Get(), L"kept", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value), sizeof value),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteValueW(key.Get(), L"kept"), ERROR_ACCESS_DENIED);
+  }
+  EXPECT_EQ(ReadInt32(OpenLocalMachineKey(L"Values").Get(), L"kept"), 1);
+}
+
 TEST_F(RegistryValues, ListsSubkeysAndValuesInOrder) {
   for (const wchar_t *name : {L"0000", L"0001", L"Properties", L"0002"})
     fixture.Scratch().CreateKey(RegistryFixture::LocalMachine(L"List\\") + name);
