@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 using namespace Tarvelin;
 
 namespace {
@@ -36,6 +38,21 @@ TEST(Report, NewReportIsEmptyAndStampedNow) {
   EXPECT_EQ(report.EstimatedVmCount, 0);
   EXPECT_EQ(report.CheckTime.Year, before.Year);
   EXPECT_GE(report.CheckTime.Month, 1);
+  // Every field is the system's local time (day of the month, not of the week).
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SYSTEMTIME first, last;
+    GetLocalTime(&first);
+    Report stamped;
+    GetLocalTime(&last);
+    if (first.wMinute != last.wMinute) continue;
+    EXPECT_EQ(stamped.CheckTime.Year, first.wYear);
+    EXPECT_EQ(stamped.CheckTime.Month, first.wMonth);
+    EXPECT_EQ(stamped.CheckTime.Day, first.wDay);
+    EXPECT_EQ(stamped.CheckTime.Hour, first.wHour);
+    EXPECT_EQ(stamped.CheckTime.Minute, first.wMinute);
+    return;
+  }
+  ADD_FAILURE() << "the minute kept changing";
 }
 
 struct WorstCase {
