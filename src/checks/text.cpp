@@ -20,6 +20,10 @@ std::wstring ToUpperInvariant(std::wstring_view text) {
 }
 
 bool EqualsIgnoreCase(std::wstring_view a, std::wstring_view b) {
+  // Simple case mapping keeps the length; an empty view may carry no pointer, which the
+  // system call would refuse.
+  if (a.size() != b.size()) return false;
+  if (a.empty()) return true;
   return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
          CSTR_EQUAL;
 }

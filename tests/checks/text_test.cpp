@@ -65,6 +65,8 @@ TEST(Text, UpperCaseIsCultureIndependent) {
 TEST(Text, EqualsIgnoreCaseIsOrdinal) {
   EXPECT_TRUE(Text::EqualsIgnoreCase(L"Professional", L"pROFESSIONAL"));
   EXPECT_TRUE(Text::EqualsIgnoreCase(L"", L""));
+  EXPECT_TRUE(Text::EqualsIgnoreCase(std::wstring_view(), L""));
+  EXPECT_TRUE(Text::EqualsIgnoreCase(std::wstring_view(), std::wstring_view()));
   EXPECT_TRUE(Text::EqualsIgnoreCase(L"Äω", L"äΩ"));
   EXPECT_FALSE(Text::EqualsIgnoreCase(L"Core", L"CoreN"));
   EXPECT_FALSE(Text::EqualsIgnoreCase(L"Core", L"Core "));
