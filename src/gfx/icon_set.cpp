@@ -16,6 +16,16 @@ constexpr std::wstring_view IconNames[] = {
 #include "icon_names.inc"
 };
 
+std::wstring DecodeUtf8(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  if (bytes.empty()) return {};
+  const int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  if (length <= 0) throw HResultError(HRESULT_FROM_WIN32(GetLastError()));
+  std::wstring text(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), length);
+  return text;
+}
+
 } // namespace
 
 std::span<const std::wstring_view> Names() { return IconNames; }
@@ -34,6 +44,13 @@ std::optional<std::string_view> Find(std::wstring_view name) {
   if (!bytes) throw HResultError(HRESULT_FROM_WIN32(GetLastError()));
   // Resources stay mapped with the program file; there is nothing to close.
   return std::string_view(static_cast<const char *>(bytes), size);
+}
+
+std::wstring DocumentText(std::string_view stored) {
+  std::wstring text = DecodeUtf8(stored);
+  const size_t start = text.find(L"<svg");
+  if (start != std::wstring::npos && start > 0) text.erase(0, start);
+  return text;
 }
 
 } // namespace Tarvelin::IconSet

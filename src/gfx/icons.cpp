@@ -10,16 +10,6 @@ namespace Tarvelin {
 
 namespace {
 
-std::wstring DecodeUtf8(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  if (bytes.empty()) return {};
-  const int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  if (length <= 0) throw HResultError(HRESULT_FROM_WIN32(GetLastError()));
-  std::wstring text(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), length);
-  return text;
-}
-
 std::string EncodeUtf8(std::wstring_view text) {
   if (text.empty()) return {};
   const int length =
@@ -81,11 +71,7 @@ ID2D1SvgDocument *Gfx::LoadIconDocument(std::wstring_view name, int32_t colour) 
   if (cached == IconTexts.end()) {
     const std::optional<std::string_view> stored = IconSet::Find(name);
     if (!stored) return nullptr;
-    std::wstring text = DecodeUtf8(*stored);
-    // Drop the licence comment in front of the document.
-    const size_t start = text.find(L"<svg");
-    if (start != std::wstring::npos && start > 0) text.erase(0, start);
-    cached = IconTexts.emplace(std::wstring(name), std::move(text)).first;
+    cached = IconTexts.emplace(std::wstring(name), IconSet::DocumentText(*stored)).first;
   }
 
   const std::string bytes = EncodeUtf8(ReplaceAll(cached->second, L"currentColor", ColourText(colour)));

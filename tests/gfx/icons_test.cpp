@@ -88,6 +88,29 @@ TEST(IconSet, LookupIsByTheExactName) {
   }
 }
 
+TEST(IconSet, DocumentTextSkipsAByteOrderMarkAndTheCommentBeforeTheDocument) {
+  const std::pair<std::string, std::wstring> cases[] = {
+      {"<!-- licence -->\n<svg a=\"1\"/>\n", L"<svg a=\"1\"/>\n"},
+      {"\xEF\xBB\xBF<!-- licence -->\n<svg/>\n", L"<svg/>\n"},
+      {"\xEF\xBB\xBF<svg/>", L"<svg/>"},
+      // Without a document to cut at, only the mark itself goes.
+      {"\xEF\xBB\xBFplain", L"plain"},
+      {"\xEF\xBB\xBF", L""},
+      {"", L""},
+      // Only one mark, and only at the start, is a byte-order mark; later ones are text.
+      {"\xEF\xBB\xBF\xEF\xBB\xBFplain", L"\uFEFFplain"},
+      {"plain\xEF\xBB\xBF", L"plain\uFEFF"},
+      {"<svg/><svg/>", L"<svg/><svg/>"},
+      {"<SVG/>\n<svg/>", L"<svg/>"}, // the cut is case-sensitive
+      {"no document", L"no document"},
+      {"<!-- \xE6\xAA\xA2 -->\n<svg>\xE6\xAA\xA2</svg>", L"<svg>檢</svg>"},
+  };
+  for (const auto &[stored, text] : cases) {
+    SCOPED_TRACE(testing::PrintToString(stored));
+    EXPECT_EQ(IconSet::DocumentText(stored), text);
+  }
+}
+
 TEST_F(IconFixture, DocumentIsTheStoredSvgRecolouredEverywhere) {
   struct Case {
     const wchar_t *Name;
