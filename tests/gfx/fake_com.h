@@ -24,7 +24,9 @@ namespace Tarvelin::Testing {
 // 3 + 11 + 2 + 7). svg_interface_test.cpp checks every one against the declarations in use.
 namespace Slot {
 constexpr int QueryInterface = 0, AddRef = 1, Release = 2;
-constexpr int BrushSetColor = 8; // after ID2D1Brush's SetOpacity, SetTransform, GetOpacity, GetTransform
+constexpr int BrushSetColor = 8;           // after ID2D1Brush's SetOpacity, SetTransform, GetOpacity, GetTransform
+constexpr int CreateHwndRenderTarget = 14; // ID2D1Factory, after IUnknown and 11 methods of its own
+constexpr int CreateSolidColorBrush = 8;
 constexpr int FillRectangle = 17, DrawRoundedRectangle = 18, FillRoundedRectangle = 19;
 constexpr int DrawTextLayout = 28, SetTransform = 30;
 constexpr int PushAxisAlignedClip = 45, PopAxisAlignedClip = 46, Clear = 47, BeginDraw = 48, EndDraw = 49;

@@ -138,6 +138,61 @@ TEST(Gfx, TargetIsMadeOnceAtLeastOnePixelAndFollowsResizeAndDpi) {
   EXPECT_EQ(gfx.Target, first);
 }
 
+TEST(Gfx, TargetWhoseBrushCannotBeMadeIsDroppedAndMadeAgainAtTheNextPaint) {
+  // A target that offers SVG support but refuses the brush, and a factory that makes it.
+  struct RefusingTarget : FakeTarget {
+    FakeDeviceContext5 Context;
+    RefusingTarget() {
+      Override(
+          Testing::Slot::QueryInterface, +[](FakeCom *self, REFIID, void **object) -> HRESULT {
+            *object = static_cast<RefusingTarget *>(self)->Context.As<ID2D1DeviceContext5>();
+            return S_OK;
+          });
+      Override(
+          Testing::Slot::CreateSolidColorBrush,
+          +[](FakeCom *, const D2D1_COLOR_F *, const D2D1_BRUSH_PROPERTIES *, ID2D1SolidColorBrush **) -> HRESULT {
+            return E_OUTOFMEMORY;
+          });
+    }
+  };
+  struct RefusingFactory : FakeCom {
+    RefusingTarget Made;
+    RefusingFactory() {
+      Override(
+          Testing::Slot::CreateHwndRenderTarget,
+          +[](FakeCom *self, const D2D1_RENDER_TARGET_PROPERTIES *, const D2D1_HWND_RENDER_TARGET_PROPERTIES *,
+              ID2D1HwndRenderTarget **target) -> HRESULT {
+            *target = static_cast<RefusingFactory *>(self)->Made.As<ID2D1HwndRenderTarget>();
+            return S_OK;
+          });
+    }
+  };
+
+  HiddenWindow window;
+  RefusingFactory factory;
+  Gfx gfx;
+  ID2D1Factory1 *real = gfx.D2DFactory;
+  gfx.D2DFactory = factory.As<ID2D1Factory1>();
+  try {
+    gfx.EnsureTarget(window.Handle(), 100, 100, 96.0f);
+    ADD_FAILURE() << "no error for a missing brush";
+  } catch (const HResultError &error) {
+    EXPECT_EQ(error.Result(), E_OUTOFMEMORY);
+  }
+  // Nothing is left that would be drawn with a missing brush.
+  EXPECT_EQ(gfx.Target, nullptr);
+  EXPECT_EQ(gfx.Brush, nullptr);
+  EXPECT_EQ(gfx.DeviceContext5, nullptr);
+  EXPECT_EQ(factory.Made.Releases, 1);
+  EXPECT_EQ(factory.Made.Context.Releases, 1);
+
+  gfx.D2DFactory = real;
+  gfx.EnsureTarget(window.Handle(), 100, 100, 96.0f);
+  EXPECT_NE(gfx.Target, nullptr);
+  EXPECT_NE(gfx.Brush, nullptr);
+  EXPECT_EQ(factory.Releases, 0);
+}
+
 TEST(Gfx, BrushForRecoloursTheOneBrushAndKeepsItsOpacity) {
   HiddenWindow window;
   Gfx gfx;

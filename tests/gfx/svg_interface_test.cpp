@@ -30,6 +30,10 @@ TEST(SvgInterface, MethodsReachTheirDocumentedSlots) {
       // the counting below and the slots that the other gfx tests fake.
       {"ID2D1SolidColorBrush::SetColor", Slot::BrushSetColor,
        [&](FakeCom &f) { f.As<ID2D1SolidColorBrush>()->SetColor(&colour); }},
+      {"ID2D1Factory::CreateHwndRenderTarget", Slot::CreateHwndRenderTarget,
+       [&](FakeCom &f) { f.As<ID2D1Factory1>()->CreateHwndRenderTarget(nullptr, nullptr, nullptr); }},
+      {"CreateSolidColorBrush", Slot::CreateSolidColorBrush,
+       [&](FakeCom &f) { f.As<ID2D1RenderTarget>()->CreateSolidColorBrush(&colour, nullptr, nullptr); }},
       {"FillRectangle", Slot::FillRectangle,
        [&](FakeCom &f) { f.As<ID2D1RenderTarget>()->FillRectangle(&rect, nullptr); }},
       {"DrawRoundedRectangle", Slot::DrawRoundedRectangle,
