@@ -108,7 +108,9 @@ TEST(StartProbe, RunHandsReportToWindow) {
   Scroll = 120;
   Focus = 1;
   StartProbe();
-  EXPECT_TRUE(Busy.load());
+  // A quick run may already have ended on a busy machine; then its report is stored.
+  const bool busy = Busy.load(std::memory_order_acquire);
+  EXPECT_TRUE(busy || LoadCurrentReport() != nullptr) << "StartProbe neither set Busy nor ran";
   EXPECT_EQ(Scroll, 0);
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
