@@ -5,77 +5,19 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "host_path.h"
+#include "support/screen_capture.h"
 
 namespace Tarvelin {
 namespace {
 
 using namespace std::chrono;
 
-// The client area in 32-bit top-down pixels, read from the window as it is on screen.
-struct Capture {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels; // 0x00RRGGBB
-
-  explicit Capture(HWND window) {
-    RECT client{};
-    GetClientRect(window, &client);
-    width = client.right;
-    height = client.bottom;
-    pixels.resize(static_cast<size_t>(width) * height);
-    BITMAPINFO info{};
-    info.bmiHeader = Header();
-    HDC source = GetDC(window);
-    HDC memory = CreateCompatibleDC(source);
-    void *bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
-    GdiFlush();
-    std::memcpy(pixels.data(), bits, pixels.size() * 4);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(window, source);
-  }
-
-  BITMAPINFOHEADER Header() const {
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = width;
-    header.biHeight = -height; // top-down
-    header.biPlanes = 1;
-    header.biBitCount = 32;
-    header.biCompression = BI_RGB;
-    return header;
-  }
-
-  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF; }
-
-  void SaveBmp(const std::wstring &path) const {
-    const BITMAPINFOHEADER header = Header();
-    BITMAPFILEHEADER file{0x4D42, 0, 0, 0, sizeof(BITMAPFILEHEADER) + sizeof header};
-    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size() * 4);
-    std::ofstream out(std::filesystem::path(path), std::ios::binary);
-    out.write(reinterpret_cast<const char *>(&file), sizeof file);
-    out.write(reinterpret_cast<const char *>(&header), sizeof header);
-    out.write(reinterpret_cast<const char *>(pixels.data()), static_cast<std::streamsize>(pixels.size() * 4));
-  }
-};
-
-bool Near(uint32_t a, uint32_t b) {
-  for (int shift : {0, 8, 16})
-    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 6) return false;
-  return true;
-}
+using Testing::Near;
+using Capture = Testing::ScreenCapture;
 
 struct Process {
   PROCESS_INFORMATION info{};
@@ -128,9 +70,9 @@ TEST(ProgramWindow, ShowsReportAndExitsWithZeroAfterClose) {
   while (!reportShown && steady_clock::now() - start < seconds(150)) {
     std::this_thread::sleep_for(milliseconds(100));
     Capture capture(window);
-    if (capture.width < 100 || capture.height < 100) continue;
+    if (capture.Width < 100 || capture.Height < 100) continue;
     const float scale = dpi / 96.0f;
-    const int x = capture.width - static_cast<int>(42 * scale), y = capture.height - static_cast<int>(38 * scale);
+    const int x = capture.Width - static_cast<int>(42 * scale), y = capture.Height - static_cast<int>(38 * scale);
     reportShown = Near(capture.At(x, y), 0x2563EB) || Near(capture.At(x, y), 0x3B82F6);
   }
   const auto reportAt = steady_clock::now();
