@@ -7,5 +7,8 @@ prepare_wine
 # One persistent wineserver for the whole run instead of one per test program.
 wineserver -p
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-cd "$BUILD"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)" "$@"
+# Wine's services and desktop start with the first program and stay for the whole run,
+# so start them once, on the virtual display, before test programs start side by side.
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  "$0/wine-run" cmd /c exit >/dev/null 2>&1
+  cd "$0" && ctest --output-on-failure -j "$(nproc)" "$@"' "$BUILD" "$@"
