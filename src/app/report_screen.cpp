@@ -1,7 +1,6 @@
 #include "app/report_screen.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 #include "app/main_window.h"
@@ -21,13 +20,6 @@ constexpr int32_t NoticeText = 0x22C55E;
 constexpr int32_t TitleStyle = 0, BodyStyle = 1, HeadingStyle = 2, FooterStyle = 3;
 
 constexpr float FooterHeight = 76;
-
-// "yyyy-MM-dd HH:mm", whatever the machine's regional settings.
-std::wstring FormatMinute(const LocalDateTime &t) {
-  wchar_t text[32];
-  std::swprintf(text, std::size(text), L"%04d-%02d-%02d %02d:%02d", t.Year, t.Month, t.Day, t.Hour, t.Minute);
-  return text;
-}
 
 } // namespace
 

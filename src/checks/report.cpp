@@ -13,7 +13,9 @@ void AppendPadded(std::wstring &out, int value, int width) {
   out += digits;
 }
 
-std::wstring FormatTime(const LocalDateTime &t) {
+} // namespace
+
+std::wstring FormatMinute(const LocalDateTime &t) {
   std::wstring out;
   AppendPadded(out, t.Year, 4);
   out += L'-';
@@ -26,6 +28,8 @@ std::wstring FormatTime(const LocalDateTime &t) {
   AppendPadded(out, t.Minute, 2);
   return out;
 }
+
+namespace {
 
 const wchar_t *LevelTag(Level level) {
   switch (level) {
@@ -75,7 +79,7 @@ std::wstring Report::ToPlainText() const {
   std::wstring out;
   out += L"Corvane 電腦環境檢測結果";
   out += kNewLine;
-  out += L"檢測時間：" + FormatTime(CheckTime) + L"\u3000版本：" + AppVersion;
+  out += L"檢測時間：" + FormatMinute(CheckTime) + L"\u3000版本：" + AppVersion;
   out += kNewLine;
   out += L"總結：" + VerdictText();
   out += kNewLine;

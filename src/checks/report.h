@@ -39,6 +39,9 @@ struct LocalDateTime {
   bool operator==(const LocalDateTime &) const = default;
 };
 
+// "yyyy-MM-dd HH:mm", zero-padded, whatever the regional settings.
+std::wstring FormatMinute(const LocalDateTime &time);
+
 inline constexpr wchar_t AppVersion[] = L"1.0.0";
 
 // The result of one detection run. Built on the probe thread, then only read.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
+#include "support/clipboard_text.h"
 #include "support/live_window.h"
 
 #include <optional>
@@ -34,21 +35,6 @@ std::optional<ClipboardText> ReadClipboard(HWND owner) {
   return result;
 }
 
-bool PutOnClipboard(HWND owner, const std::wstring &text) {
-  if (!OpenClipboard(owner)) return false;
-  EmptyClipboard();
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-  bool placed = false;
-  if (block) {
-    memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    GlobalUnlock(block);
-    placed = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
-    if (!placed) GlobalFree(block);
-  }
-  CloseClipboard();
-  return placed;
-}
-
 std::shared_ptr<const Report> SampleReport() {
   auto report = std::make_shared<Report>();
   report->Items.push_back({L"Windows 版本", Level::Pass, L"Windows 11 專業版（版本 26100）", Fix::None});
@@ -76,7 +62,7 @@ TEST_F(ClipboardTest, CopyPutsThePlainTextReportOnTheClipboardUnchanged) {
   window_.ShowReport(report);
   int copy = IndexOfCopy();
   ASSERT_GE(copy, 0);
-  ASSERT_TRUE(PutOnClipboard(window_.Get(), L"舊的內容"));
+  ASSERT_TRUE(Testing::PutTextOnClipboard(window_.Get(), L"舊的內容"));
 
   MainWindow::Click(MainWindow::Buttons[copy]);
   ASSERT_TRUE(MainWindow::Notice.has_value());
@@ -94,7 +80,7 @@ TEST_F(ClipboardTest, CopyPutsThePlainTextReportOnTheClipboardUnchanged) {
 }
 
 TEST_F(ClipboardTest, AnEmptyTextPutsOneTerminatingZeroOnTheClipboard) {
-  ASSERT_TRUE(PutOnClipboard(window_.Get(), L"舊的內容"));
+  ASSERT_TRUE(Testing::PutTextOnClipboard(window_.Get(), L"舊的內容"));
   EXPECT_TRUE(MainWindow::CopyToClipboard(L""));
   EXPECT_EQ(GetOpenClipboardWindow(), nullptr);
   std::optional<ClipboardText> pasted = ReadClipboard(window_.Get());
@@ -109,7 +95,7 @@ public:
   explicit ClipboardHolder(const std::wstring &text) {
     thread_ = std::thread([this, text] {
       HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-      bool held = PutOnClipboard(owner, text) && OpenClipboard(owner);
+      bool held = Testing::PutTextOnClipboard(owner, text) && OpenClipboard(owner);
       holding_ = owner;
       SetEvent(ready_);
       WaitForSingleObject(done_, 10000);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host_path.h"
+#include "support/clipboard_text.h"
 
 #include <windows.h>
 
@@ -58,20 +59,6 @@ std::optional<std::wstring> ReadClipboard() {
     Sleep(50);
   }
   return std::nullopt;
-}
-
-bool WriteClipboard(const std::wstring &text) {
-  if (!OpenClipboard(nullptr)) return false;
-  EmptyClipboard();
-  bool placed = false;
-  if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t))) {
-    memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    GlobalUnlock(block);
-    placed = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
-    if (!placed) GlobalFree(block);
-  }
-  CloseClipboard();
-  return placed;
 }
 
 INPUT Key(WORD key, bool up) {
@@ -171,7 +158,7 @@ private:
 
 TEST(CopyReport, TheKeyboardCopiesThisMachinesReportAndEscapeEndsTheProgram) {
   const std::wstring path = Tarvelin::Testing::HostPath(TARVELIN_EXE);
-  ASSERT_TRUE(WriteClipboard(Sentinel));
+  ASSERT_TRUE(Tarvelin::Testing::PutTextOnClipboard(nullptr, Sentinel));
 
   Program program(path);
   ASSERT_TRUE(program.Started()) << "CreateProcessW failed with " << program.Error();
