@@ -13,11 +13,7 @@ LaunchCalls g_calls;
 
 } // namespace
 
-const LaunchCalls &ActiveLaunchCalls() { return g_calls; }
-
-ScopedLaunchCalls::ScopedLaunchCalls(const LaunchCalls &calls) : saved_(g_calls) { g_calls = calls; }
-
-ScopedLaunchCalls::~ScopedLaunchCalls() { g_calls = saved_; }
+LaunchCalls &LaunchCallsSeam() { return g_calls; }
 
 namespace MainWindow {
 
@@ -90,8 +86,8 @@ bool StartDirect(const wchar_t *file, const Arguments &args, DWORD creationFlags
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   started = {};
-  return ActiveLaunchCalls().StartProcess(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, creationFlags,
-                                          nullptr, nullptr, &startup, &started) != FALSE;
+  return g_calls.StartProcess(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, creationFlags, nullptr,
+                              nullptr, &startup, &started) != FALSE;
 }
 
 // Opens a page or address with its default handler. The shell shows no error of its
@@ -102,7 +98,7 @@ bool StartThroughShell(const wchar_t *target) {
   info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_DDEWAIT | SEE_MASK_FLAG_NO_UI;
   info.lpFile = target;
   info.nShow = SW_SHOWNORMAL;
-  if (!ActiveLaunchCalls().StartThroughShell(&info)) return false;
+  if (!g_calls.StartThroughShell(&info)) return false;
   // The shell may succeed without handing back a process.
   return OwnedHandle(info.hProcess).Close();
 }
@@ -127,12 +123,12 @@ long RunRestartCommand() {
     OwnedHandle process(started.hProcess);
     OwnedHandle thread(started.hThread);
     long code = -1;
-    DWORD waited = ActiveLaunchCalls().WaitForProcess(process.Get(), RestartWaitMilliseconds);
+    DWORD waited = g_calls.WaitForProcess(process.Get(), RestartWaitMilliseconds);
     if (waited == WAIT_TIMEOUT) {
       code = 0;
     } else if (waited == WAIT_OBJECT_0) {
       DWORD exitCode = 0;
-      if (ActiveLaunchCalls().ReadExitCode(process.Get(), &exitCode)) code = static_cast<long>(exitCode);
+      if (g_calls.ReadExitCode(process.Get(), &exitCode)) code = static_cast<long>(exitCode);
     }
     bool threadClosed = thread.Close();
     bool processClosed = process.Close();
@@ -173,22 +169,21 @@ void RunFix(Tarvelin::Fix fix) {
 }
 
 void RebootToFirmware() {
-  const LaunchCalls &calls = ActiveLaunchCalls();
-  int answer = calls.AskUser(Hwnd,
-                             L"電腦將立即重新開機並進入 BIOS／UEFI 設定畫面。\n"
-                             L"\n"
-                             L"請先儲存並關閉所有開啟中的檔案。\n"
-                             L"進入後請開啟 Intel VT-x（Intel Virtualization Technology）或 AMD SVM "
-                             L"Mode，儲存後離開。\n"
-                             L"\n"
-                             L"確定要立即重新開機嗎？",
-                             L"重新開機進入 BIOS", MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2);
+  int answer = g_calls.AskUser(Hwnd,
+                               L"電腦將立即重新開機並進入 BIOS／UEFI 設定畫面。\n"
+                               L"\n"
+                               L"請先儲存並關閉所有開啟中的檔案。\n"
+                               L"進入後請開啟 Intel VT-x（Intel Virtualization Technology）或 AMD SVM "
+                               L"Mode，儲存後離開。\n"
+                               L"\n"
+                               L"確定要立即重新開機嗎？",
+                               L"重新開機進入 BIOS", MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2);
   if (answer != IDOK) return;
   if (RunRestartCommand() == 0) return;
-  calls.AskUser(Hwnd,
-                L"這台電腦無法直接重新開機進入 UEFI 設定（可能是舊式 BIOS）。\n"
-                L"請手動重新開機，並在開機畫面出現時連按 Del、F2 或 F10（依主機板品牌而定）進入 BIOS。",
-                L"無法自動進入 BIOS", MB_OK | MB_ICONINFORMATION);
+  g_calls.AskUser(Hwnd,
+                  L"這台電腦無法直接重新開機進入 UEFI 設定（可能是舊式 BIOS）。\n"
+                  L"請手動重新開機，並在開機畫面出現時連按 Del、F2 或 F10（依主機板品牌而定）進入 BIOS。",
+                  L"無法自動進入 BIOS", MB_OK | MB_ICONINFORMATION);
 }
 
 void ShowNotice(const std::wstring &text) {

@@ -8,7 +8,7 @@ namespace Tarvelin {
 
 // The system calls through which the remedy buttons start programs, wait for them and
 // ask the user. A real run always uses the system's own; tests swap in recorders with
-// ScopedLaunchCalls so that nothing is ever started or shown.
+// ScopedSeam (checks/seam.h) so that nothing is ever started or shown.
 struct LaunchCalls {
   BOOL(WINAPI *StartThroughShell)(SHELLEXECUTEINFOW *info) = ::ShellExecuteExW;
   BOOL(WINAPI *StartProcess)
@@ -20,18 +20,6 @@ struct LaunchCalls {
   int(WINAPI *AskUser)(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style) = ::MessageBoxW;
 };
 
-const LaunchCalls &ActiveLaunchCalls();
-
-// Points the remedies at other calls for the lifetime of this object (tests only).
-class ScopedLaunchCalls {
-public:
-  explicit ScopedLaunchCalls(const LaunchCalls &calls);
-  ~ScopedLaunchCalls();
-  ScopedLaunchCalls(const ScopedLaunchCalls &) = delete;
-  ScopedLaunchCalls &operator=(const ScopedLaunchCalls &) = delete;
-
-private:
-  LaunchCalls saved_;
-};
+LaunchCalls &LaunchCallsSeam();
 
 } // namespace Tarvelin

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <stdexcept>
 #include <system_error>
-#include <utility>
 
 namespace Tarvelin::Probe {
 
@@ -140,10 +139,6 @@ CheckItem CheckDesktopRuntime() {
   return DesktopRuntimeRow(names);
 }
 
-ScopedProgramFilesFolder::ScopedProgramFilesFolder(std::wstring folder) : saved_(std::move(g_programFilesOverride)) {
-  g_programFilesOverride = std::move(folder);
-}
-
-ScopedProgramFilesFolder::~ScopedProgramFilesFolder() { g_programFilesOverride = std::move(saved_); }
+std::optional<std::wstring> &ProgramFilesFolderSeam() { return g_programFilesOverride; }
 
 } // namespace Tarvelin::Probe

@@ -36,17 +36,9 @@ CheckItem DesktopRuntimeRow(const std::vector<std::wstring> &names);
 // folder under Program Files, and rates the highest one of the required major release.
 CheckItem CheckDesktopRuntime();
 
-// Points the folder source at another Program Files folder while this object lives (tests
-// only). Without one, the folder is the one the shell reports.
-class ScopedProgramFilesFolder {
-public:
-  explicit ScopedProgramFilesFolder(std::wstring folder);
-  ~ScopedProgramFilesFolder();
-  ScopedProgramFilesFolder(const ScopedProgramFilesFolder &) = delete;
-  ScopedProgramFilesFolder &operator=(const ScopedProgramFilesFolder &) = delete;
-
-private:
-  std::optional<std::wstring> saved_;
-};
+// The Program Files folder that the folder source looks in: none means the one the shell
+// reports, which a real run always uses; tests set a folder of their own with ScopedSeam
+// (checks/seam.h).
+std::optional<std::wstring> &ProgramFilesFolderSeam();
 
 } // namespace Tarvelin::Probe

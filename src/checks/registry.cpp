@@ -123,9 +123,7 @@ RegKey::~RegKey() {
 
 const RegistryRoots &ActiveRegistryRoots() { return g_roots; }
 
-ScopedRegistryRoots::ScopedRegistryRoots(const RegistryRoots &roots) : saved_(g_roots) { g_roots = roots; }
-
-ScopedRegistryRoots::~ScopedRegistryRoots() { g_roots = saved_; }
+RegistryRoots &RegistryRootsSeam() { return g_roots; }
 
 RegKey OpenKey(HKEY parent, const std::wstring &path, REGSAM view, LSTATUS *status) {
   HKEY key = nullptr;

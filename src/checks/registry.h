@@ -35,7 +35,8 @@ struct RegistryRoot {
 };
 
 // The three bases the checks read from. A real run always uses the machine's own;
-// tests swap in scratch keys with ScopedRegistryRoots.
+// tests point them at scratch keys through RegistryRootsSeam() with ScopedSeam
+// (checks/seam.h).
 struct RegistryRoots {
   RegistryRoot LocalMachine{HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY};
   RegistryRoot LocalMachine32{HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY};
@@ -43,18 +44,7 @@ struct RegistryRoots {
 };
 
 const RegistryRoots &ActiveRegistryRoots();
-
-// Points the checks at other bases for the lifetime of this object (tests only).
-class ScopedRegistryRoots {
-public:
-  explicit ScopedRegistryRoots(const RegistryRoots &roots);
-  ~ScopedRegistryRoots();
-  ScopedRegistryRoots(const ScopedRegistryRoots &) = delete;
-  ScopedRegistryRoots &operator=(const ScopedRegistryRoots &) = delete;
-
-private:
-  RegistryRoots saved_;
-};
+RegistryRoots &RegistryRootsSeam();
 
 // Opens `path` read-only under `parent` in the given view. On failure the key is
 // empty and `status` (when given) holds the error.

@@ -2,6 +2,7 @@
 
 #include "app/launch.h"
 #include "app/main_window.h"
+#include "checks/seam.h"
 #include "support/live_window.h"
 
 #include <string>
@@ -120,7 +121,8 @@ constexpr wchar_t CannotOpen[] = L"無法自動開啟，請依說明手動前往
 
 class ActionsTest : public ::testing::Test {
 protected:
-  ActionsTest() : calls_(LaunchCalls{RecordShell, RecordProcess, RecordWait, RecordExitCode, RecordBox}) {
+  ActionsTest()
+      : calls_(LaunchCallsSeam(), LaunchCalls{RecordShell, RecordProcess, RecordWait, RecordExitCode, RecordBox}) {
     g = Recorder{};
   }
   ~ActionsTest() override { CloseLeftovers(); }
@@ -136,7 +138,7 @@ protected:
   }
 
   LiveWindow window_;
-  ScopedLaunchCalls calls_;
+  ScopedSeam<LaunchCalls> calls_;
 
 private:
   static void CloseLeftovers() {

@@ -2,6 +2,7 @@
 
 #include "app/launch.h"
 #include "app/main_window.h"
+#include "checks/seam.h"
 #include "support/live_window.h"
 
 #include <cmath>
@@ -58,7 +59,8 @@ std::shared_ptr<const Report> ShortReport() {
 class InputTest : public ::testing::Test {
 protected:
   InputTest()
-      : calls_(LaunchCalls{RecordShell, RefuseProcess, ::WaitForSingleObject, ::GetExitCodeProcess, RefuseBox}) {
+      : calls_(LaunchCallsSeam(),
+               LaunchCalls{RecordShell, RefuseProcess, ::WaitForSingleObject, ::GetExitCodeProcess, RefuseBox}) {
     g_starts = 0;
     g_lastTarget.clear();
   }
@@ -93,7 +95,7 @@ protected:
   void Wheel(short delta) { window_.Send(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)), At(400, 400)); }
 
   LiveWindow window_;
-  ScopedLaunchCalls calls_;
+  ScopedSeam<LaunchCalls> calls_;
 };
 
 TEST_F(InputTest, TheLongReportHasAScrollbarAndThreeRowButtonsBeforeTheFooter) {

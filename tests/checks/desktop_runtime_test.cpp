@@ -1,4 +1,5 @@
 #include "checks/desktop_runtime.h"
+#include "checks/seam.h"
 #include "support/registry_fixture.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,14 @@ public:
 private:
   static inline int counter_ = 0;
   std::filesystem::path path_;
+};
+
+// Both sources on scratch ground: a registry fixture and a Program Files folder of its own.
+class RuntimeSources : public ::testing::Test {
+protected:
+  RegistryFixture registry;
+  TempFolder programFiles;
+  ScopedSeam<std::optional<std::wstring>> folder{Probe::ProgramFilesFolderSeam(), programFiles.Path().wstring()};
 };
 
 } // namespace
@@ -155,19 +164,13 @@ TEST(DesktopRuntimeRow, PicksTheHighestVersionOfRelease10) {
   }
 }
 
-TEST(CheckDesktopRuntime, CombinesRegistryAndFolder) {
-  RegistryFixture registry;
-  TempFolder programFiles;
-  Probe::ScopedProgramFilesFolder folder(programFiles.Path().wstring());
+TEST_F(RuntimeSources, CombinesRegistryAndFolder) {
   registry.Scratch().SetText(kRuntimeKey, L"10.0.14", L"ignored");
   programFiles.AddRuntime(L"10.0.2");
   EXPECT_EQ(Probe::CheckDesktopRuntime(), Installed(L"10.0.14"));
 }
 
-TEST(CheckDesktopRuntime, FolderSourceListsOnlyImmediateSubfolders) {
-  RegistryFixture registry;
-  TempFolder programFiles;
-  Probe::ScopedProgramFilesFolder folder(programFiles.Path().wstring());
+TEST_F(RuntimeSources, FolderSourceListsOnlyImmediateSubfolders) {
   programFiles.AddRuntime(L"10.0.3");
   programFiles.AddRuntime(L"10.0.3\\10.0.50"); // nested: not a runtime of its own
   std::ofstream(programFiles.RuntimeFolder() / L"10.0.60") << "a file, not a folder";
@@ -177,10 +180,7 @@ TEST(CheckDesktopRuntime, FolderSourceListsOnlyImmediateSubfolders) {
   EXPECT_EQ(Probe::CheckDesktopRuntime(), Installed(L"10.0.14"));
 }
 
-TEST(CheckDesktopRuntime, RegistryUsesValueNamesOnly) {
-  RegistryFixture registry;
-  TempFolder programFiles;
-  Probe::ScopedProgramFilesFolder folder(programFiles.Path().wstring());
+TEST_F(RuntimeSources, RegistryUsesValueNamesOnly) {
   // Data and type of the values do not matter; subkeys are not values.
   registry.Scratch().SetDword(kRuntimeKey, L"10.0.15", 0);
   registry.Scratch().SetRaw(kRuntimeKey, L"9.0.9", REG_BINARY, {1, 2, 3});
@@ -195,24 +195,18 @@ TEST(CheckDesktopRuntime, MissingOrBrokenFolderKeepsRegistryNames) {
   const wchar_t *folders[] = {L"Q:\\no such drive", L"C:\\windows\\system32\\kernel32.dll", L"", L"\\\\?\\"};
   for (const wchar_t *path : folders) {
     SCOPED_TRACE(testing::Message() << "\"" << path << "\"");
-    Probe::ScopedProgramFilesFolder folder(path);
+    ScopedSeam<std::optional<std::wstring>> folder(Probe::ProgramFilesFolderSeam(), path);
     EXPECT_EQ(Probe::CheckDesktopRuntime(), Installed(L"10.0.20"));
   }
 }
 
-TEST(CheckDesktopRuntime, SameVersionInBothSourcesCountsOnce) {
-  RegistryFixture registry;
-  TempFolder programFiles;
-  Probe::ScopedProgramFilesFolder folder(programFiles.Path().wstring());
+TEST_F(RuntimeSources, SameVersionInBothSourcesCountsOnce) {
   registry.Scratch().SetText(kRuntimeKey, L"10.0.7", L"");
   programFiles.AddRuntime(L"10.0.7");
   EXPECT_EQ(Probe::CheckDesktopRuntime(), TooOld(L"10.0.7"));
 }
 
-TEST(CheckDesktopRuntime, NothingAnywhere) {
-  RegistryFixture registry;
-  TempFolder programFiles;
-  Probe::ScopedProgramFilesFolder folder(programFiles.Path().wstring());
+TEST_F(RuntimeSources, NothingAnywhere) {
   EXPECT_EQ(Probe::CheckDesktopRuntime(), Missing());
   programFiles.AddRuntime(L""); // the runtime folder exists but is empty
   EXPECT_EQ(Probe::CheckDesktopRuntime(), Missing());

@@ -77,7 +77,7 @@ RegistryFixture::RegistryFixture()
   roots.LocalMachine = {localMachine_.Get(), KEY_WOW64_64KEY};
   roots.LocalMachine32 = {localMachine32_.Get(), KEY_WOW64_64KEY};
   roots.CurrentUser = {currentUser_.Get(), KEY_WOW64_64KEY};
-  roots_ = std::make_unique<ScopedRegistryRoots>(roots);
+  roots_ = std::make_unique<ScopedSeam<RegistryRoots>>(RegistryRootsSeam(), roots);
 }
 
 std::vector<uint8_t> Utf16Bytes(const std::wstring &text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "checks/registry.h"
+#include "checks/seam.h"
 
 #include <cstdint>
 #include <memory>
@@ -53,7 +54,7 @@ public:
 private:
   ScratchKey scratch_;
   RegKey localMachine_, localMachine32_, currentUser_;
-  std::unique_ptr<ScopedRegistryRoots> roots_;
+  std::unique_ptr<ScopedSeam<RegistryRoots>> roots_;
 };
 
 // Bytes of a UTF-16 text, without terminator.
