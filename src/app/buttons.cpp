@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/palette.h"
 #include "gfx/gfx.h"
 
 namespace Tarvelin::MainWindow {
@@ -27,6 +28,11 @@ bool Contains(const Button &button, float x, float y) {
   return !button.InList || (ListTop <= y && y <= ListBottom);
 }
 
+float ButtonWidth(const std::wstring &label) {
+  // 16 margin, 16 icon and 8 gap before the caption; 4 slack and 14 margin after it.
+  return MainWindow::Gfx->MeasureLabelWidth(label) + 40 + 18;
+}
+
 Button FixButton(Tarvelin::Fix fix) {
   const auto make = [fix](std::wstring label, std::wstring icon, bool danger) {
     return Make(Action::Fix, std::move(label), std::move(icon), false, danger, fix);
@@ -52,8 +58,7 @@ void LayoutFooterButtons(const Report *report, float width, float top) {
   // Right-aligned: "重新檢測" rightmost, 32 from the edge, the next 10 to its left.
   float x = width - 32;
   for (Button &button : footer) {
-    // 16 margin, 16 icon and 8 gap before the caption; 4 slack and 14 margin after it.
-    const float buttonWidth = MainWindow::Gfx->MeasureLabelWidth(button.Label) + 40 + 18;
+    const float buttonWidth = ButtonWidth(button.Label);
     button.R = x;
     button.L = x - buttonWidth;
     button.T = top;
@@ -70,17 +75,17 @@ void DrawButton(const Button &button, int32_t index) {
   Tarvelin::Gfx &gfx = *MainWindow::Gfx;
   const bool hover = Hover == index, pressed = Pressed == index, focused = Focus == index;
 
-  int32_t fill = button.Primary ? (hover ? 0x3B82F6 : 0x2563EB) : 0x1E232B;
+  int32_t fill = button.Primary ? (hover ? Palette::Accent : 0x2563EB) : 0x1E232B;
   if (button.Danger && hover) fill = 0x3A1D20;
   gfx.FillRoundRect(button.L, button.T, button.R, button.B, 7, fill, pressed ? 0.8f : 1);
 
   if (!button.Primary) {
-    const int32_t outline = button.Danger ? 0xEF4444 : hover ? 0x8B95A3 : 0x2A313B;
+    const int32_t outline = button.Danger ? 0xEF4444 : hover ? Palette::SecondaryText : Palette::Line;
     gfx.DrawRoundRect(button.L, button.T, button.R, button.B, 7, outline, 1, 1);
   }
-  if (focused) gfx.DrawRoundRect(button.L - 3, button.T - 3, button.R + 3, button.B + 3, 9, 0x3B82F6, 2, 1);
+  if (focused) gfx.DrawRoundRect(button.L - 3, button.T - 3, button.R + 3, button.B + 3, 9, Palette::Accent, 2, 1);
 
-  const int32_t caption = button.Primary ? 0xFFFFFF : button.Danger ? 0xFCA5A5 : 0xE6E9EE;
+  const int32_t caption = button.Primary ? 0xFFFFFF : button.Danger ? 0xFCA5A5 : Palette::PrimaryText;
   gfx.DrawIcon(button.Icon, caption, button.L + 16, button.T + 10, 16);
   // Centred in a box 36 high from the top: exactly centred on a footer button, one DIP
   // below the middle of a 34-high row button.

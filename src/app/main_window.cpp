@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/late_bound.h"
+#include "app/palette.h"
 #include "app/window_messages.h"
 #include "checks/probe.h"
 #include "gfx/gfx.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr wchar_t ClassName[] = L"Corvane.Tarvelin";
 constexpr wchar_t Title[] = L"Corvane 電腦環境檢測";
-constexpr int32_t Background = 0x0F1216;
 
 // DIP to pixels at the current DPI, truncated toward zero.
 LONG Scaled(float dip) { return static_cast<LONG>(Dpi / 96.0f * dip); }
@@ -166,7 +166,7 @@ void OnPaint(HWND hwnd) {
     GetClientRect(hwnd, &client);
     MainWindow::Gfx->EnsureTarget(hwnd, static_cast<uint32_t>(client.right), static_cast<uint32_t>(client.bottom), Dpi);
     const float scale = Dpi / 96.0f;
-    MainWindow::Gfx->BeginFrame(Background);
+    MainWindow::Gfx->BeginFrame(Palette::Background);
     frameOpen = true;
     Draw(static_cast<float>(client.right) / scale, static_cast<float>(client.bottom) / scale);
     frameOpen = false;

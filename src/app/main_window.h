@@ -87,6 +87,8 @@ void Draw(float width, float height);
 // ---- Buttons (buttons.cpp) ----
 bool Contains(const Button &button, float x, float y);
 Button FixButton(Tarvelin::Fix fix);
+// Width of a button around its label: margins, icon and caption.
+float ButtonWidth(const std::wstring &label);
 void LayoutFooterButtons(const Report *report, float width, float top);
 void DrawButton(const Button &button, int32_t index);
 

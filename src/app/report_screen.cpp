@@ -4,17 +4,13 @@
 #include <memory>
 
 #include "app/main_window.h"
+#include "app/palette.h"
 #include "gfx/gfx.h"
 
 namespace Tarvelin::MainWindow {
 namespace {
 
-constexpr int32_t Background = 0x0F1216;
-constexpr int32_t Surface = 0x171B21;
-constexpr int32_t PrimaryText = 0xE6E9EE;
-constexpr int32_t SecondaryText = 0x8B95A3;
-constexpr int32_t Line = 0x2A313B;
-constexpr int32_t Accent = 0x3B82F6;
+using namespace Palette;
 constexpr int32_t NoticeText = 0x22C55E;
 
 constexpr int32_t TitleStyle = 0, BodyStyle = 1, HeadingStyle = 2, FooterStyle = 3;
@@ -96,7 +92,7 @@ void Draw(float width, float height) {
       float textWidth = W - 134;
       if (item.Fix != Tarvelin::Fix::None) {
         button = FixButton(item.Fix);
-        buttonWidth = gfx.MeasureLabelWidth(button->Label) + 58;
+        buttonWidth = ButtonWidth(button->Label);
         textWidth -= buttonWidth + 16;
       }
       const float itemTitleHeight = gfx.MeasureText(item.Title, HeadingStyle, textWidth).Height;
