@@ -241,10 +241,7 @@ std::vector<DriveSpace> ReadFixedDrives() {
     if (!(present & (1u << letter))) continue;
     const wchar_t root[] = {static_cast<wchar_t>(L'A' + letter), L':', L'\\', L'\0'};
     if (std::optional<int64_t> free = FixedDriveFreeBytes(root)) {
-      std::wstring name = root;
-      while (!name.empty() && name.back() == L'\\')
-        name.pop_back();
-      drives.push_back({name, *free});
+      drives.push_back({std::wstring(root, 2), *free}); // the root without its backslash
     }
   }
   return drives;

@@ -46,12 +46,12 @@ public:
 
   // Makes both factories and the five text styles; throws when any of them cannot be made.
   Gfx();
-  virtual ~Gfx();
+  ~Gfx();
   Gfx(const Gfx &) = delete;
   Gfx &operator=(const Gfx &) = delete;
 
   // Releases everything the object holds; harmless when repeated.
-  virtual void Dispose();
+  void Dispose();
 
   // Render target life. EnsureTarget makes the target (at least 1 x 1 pixels), its device
   // context for icons and the brush when there is no target, and otherwise does nothing.
