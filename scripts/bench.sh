@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks under Wine: all of them, or those named
-# (e.g. scripts/bench.sh gpus runs bench_gpus.exe).
+# (e.g. scripts/bench.sh run_all runs bench_run_all.exe).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_missing
 build
 prepare_wine
-wineserver -p
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+keep_wineserver
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
   for exe in "$BUILD"/bench/bench_*.exe; do

@@ -49,3 +49,10 @@ prepare_wine() {
     touch "$WINEPREFIX/.tarvelin-ready"
   fi
 }
+
+# One persistent wineserver for a whole run of programs instead of one per program,
+# stopped when the script ends.
+keep_wineserver() {
+  wineserver -p
+  trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+}

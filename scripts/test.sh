@@ -4,9 +4,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_missing
 build
 prepare_wine
-# One persistent wineserver for the whole run instead of one per test program.
-wineserver -p
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+keep_wineserver
 # Wine's services and desktop start with the first program and stay for the whole run,
 # so start them once, on the virtual display, before test programs start side by side.
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '

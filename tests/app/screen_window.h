@@ -6,22 +6,9 @@
 
 #include "app/main_window.h"
 #include "gfx/gfx.h"
+#include "support/live_window.h"
 
 namespace Tarvelin::Testing {
-
-// Puts MainWindow back into its start state.
-inline void ResetMainWindow() {
-  using namespace MainWindow;
-  Busy.store(false);
-  StoreCurrentReport(nullptr);
-  Dpi = 96;
-  Scroll = ContentHeight = ListTop = ListBottom = 0;
-  Hover = Focus = Pressed = -1;
-  Tracking = Dragging = false;
-  DragStartY = DragStartScroll = ThumbTop = ThumbBottom = 0;
-  Buttons.clear();
-  Notice.reset();
-}
 
 // A real, hidden window run by the program's own window procedure and drawing object, with
 // a client area of exactly the given size in pixels.

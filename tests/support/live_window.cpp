@@ -25,7 +25,9 @@ void RegisterClassOnce() {
   if (!registered) throw std::runtime_error("window class not registered");
 }
 
-void ResetWindowState() {
+} // namespace
+
+void ResetMainWindow() {
   using namespace MainWindow;
   Hwnd = nullptr;
   Dpi = 96;
@@ -39,11 +41,9 @@ void ResetWindowState() {
   Notice.reset();
 }
 
-} // namespace
-
 LiveWindow::LiveWindow() {
   RegisterClassOnce();
-  ResetWindowState();
+  ResetMainWindow();
   MainWindow::Gfx = new Tarvelin::Gfx();
   hwnd_ = CreateWindowExW(0, ClassName, L"Tarvelin test", WS_OVERLAPPEDWINDOW, -5000, -5000, 880, 780, nullptr, nullptr,
                           GetModuleHandleW(nullptr), nullptr);
@@ -68,7 +68,7 @@ LiveWindow::~LiveWindow() {
     delete MainWindow::Gfx;
     MainWindow::Gfx = nullptr;
   }
-  ResetWindowState();
+  ResetMainWindow();
 }
 
 void LiveWindow::ShowReport(std::shared_ptr<const Report> report) {

@@ -8,6 +8,10 @@
 
 namespace Tarvelin::Testing {
 
+// Puts the window's state back to its start values (no window, no report, no drawing
+// object is touched).
+void ResetMainWindow();
+
 // The program's real window procedure on a window made for one test, with the window's
 // state reset to its start values and a real drawing object for painting. The window is
 // shown without activation far outside the screen, so no real mouse or keyboard input
