@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host_path.h"
+#include "running_program.h"
 #include "support/clipboard_text.h"
 
 #include <windows.h>
@@ -126,41 +127,11 @@ std::wstring RowTitle(const std::wstring &line) {
   return {};
 }
 
-class Program {
-public:
-  explicit Program(const std::wstring &path) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    std::wstring commandLine = L"\"" + path + L"\"";
-    if (CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &info_)) {
-      CloseHandle(info_.hThread);
-      started_ = true;
-    } else {
-      error_ = GetLastError();
-    }
-  }
-  ~Program() {
-    if (!started_) return;
-    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info_.hProcess, 99);
-    CloseHandle(info_.hProcess);
-  }
-  bool Started() const { return started_; }
-  DWORD Error() const { return error_; }
-  DWORD Id() const { return info_.dwProcessId; }
-  HANDLE Handle() const { return info_.hProcess; }
-
-private:
-  PROCESS_INFORMATION info_{};
-  bool started_ = false;
-  DWORD error_ = 0;
-};
-
 TEST(CopyReport, TheKeyboardCopiesThisMachinesReportAndEscapeEndsTheProgram) {
   const std::wstring path = Tarvelin::Testing::HostPath(TARVELIN_EXE);
   ASSERT_TRUE(Tarvelin::Testing::PutTextOnClipboard(nullptr, Sentinel));
 
-  Program program(path);
+  Tarvelin::Testing::RunningProgram program(path);
   ASSERT_TRUE(program.Started()) << "CreateProcessW failed with " << program.Error();
 
   HWND window = nullptr;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "host_path.h"
+#include "running_program.h"
 #include "support/screen_capture.h"
 
 namespace Tarvelin {
@@ -19,32 +20,16 @@ using namespace std::chrono;
 using Testing::Near;
 using Capture = Testing::ScreenCapture;
 
-struct Process {
-  PROCESS_INFORMATION info{};
-  ~Process() {
-    if (info.hProcess) {
-      if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info.hProcess, 99);
-      CloseHandle(info.hProcess);
-      CloseHandle(info.hThread);
-    }
-  }
-};
-
 TEST(ProgramWindow, ShowsReportAndExitsWithZeroAfterClose) {
   ASSERT_EQ(FindWindowW(L"Corvane.Tarvelin", nullptr), nullptr) << "another instance is running";
   const std::wstring exe = Testing::HostPath(TARVELIN_EXE);
-  std::wstring commandLine = L"\"" + exe + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  Process process;
   const auto start = steady_clock::now();
-  ASSERT_TRUE(CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                             &process.info))
-      << GetLastError();
+  Testing::RunningProgram process(exe);
+  ASSERT_TRUE(process.Started()) << process.Error();
 
   HWND window = nullptr;
   while (!window && steady_clock::now() - start < seconds(60)) {
-    ASSERT_EQ(WaitForSingleObject(process.info.hProcess, 50), WAIT_TIMEOUT) << "the program ended early";
+    ASSERT_EQ(WaitForSingleObject(process.Handle(), 50), WAIT_TIMEOUT) << "the program ended early";
     window = FindWindowW(L"Corvane.Tarvelin", nullptr);
   }
   ASSERT_NE(window, nullptr);
@@ -86,9 +71,9 @@ TEST(ProgramWindow, ShowsReportAndExitsWithZeroAfterClose) {
   EXPECT_TRUE(reportShown) << "no report on screen";
 
   PostMessageW(window, WM_CLOSE, 0, 0);
-  ASSERT_EQ(WaitForSingleObject(process.info.hProcess, 30000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(process.Handle(), 30000), WAIT_OBJECT_0);
   DWORD exitCode = 1234;
-  GetExitCodeProcess(process.info.hProcess, &exitCode);
+  GetExitCodeProcess(process.Handle(), &exitCode);
   EXPECT_EQ(exitCode, 0u);
 }
 
