@@ -27,51 +27,78 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// DLL name (lower case) to the function names imported from it, read from the PE file.
-std::map<std::string, std::set<std::string>> Imports(const std::wstring &path) {
-  std::ifstream file(std::filesystem::path(path), std::ios::binary);
-  std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
-  auto at = [&](size_t offset, size_t size) -> const char * {
-    if (offset + size > bytes.size()) throw std::out_of_range("outside the file");
-    return bytes.data() + offset;
-  };
-  IMAGE_DOS_HEADER dos;
-  std::memcpy(&dos, at(0, sizeof dos), sizeof dos);
-  IMAGE_NT_HEADERS64 nt;
-  std::memcpy(&nt, at(dos.e_lfanew, sizeof nt), sizeof nt);
-  const size_t sectionsAt =
-      dos.e_lfanew + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) + nt.FileHeader.SizeOfOptionalHeader;
-  std::vector<IMAGE_SECTION_HEADER> sections(nt.FileHeader.NumberOfSections);
-  std::memcpy(sections.data(), at(sectionsAt, sections.size() * sizeof(IMAGE_SECTION_HEADER)),
-              sections.size() * sizeof(IMAGE_SECTION_HEADER));
-  auto fileOffset = [&](DWORD rva) -> size_t {
-    for (const auto &s : sections)
+// The program file's bytes with its PE headers and section table.
+struct PeFile {
+  std::vector<char> Bytes;
+  IMAGE_NT_HEADERS64 Nt{};
+  std::vector<IMAGE_SECTION_HEADER> Sections;
+
+  explicit PeFile(const std::wstring &path) {
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
+    Bytes.assign(std::istreambuf_iterator<char>(file), {});
+    IMAGE_DOS_HEADER dos;
+    std::memcpy(&dos, At(0, sizeof dos), sizeof dos);
+    std::memcpy(&Nt, At(dos.e_lfanew, sizeof Nt), sizeof Nt);
+    const size_t sectionsAt =
+        dos.e_lfanew + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) + Nt.FileHeader.SizeOfOptionalHeader;
+    Sections.resize(Nt.FileHeader.NumberOfSections);
+    std::memcpy(Sections.data(), At(sectionsAt, Sections.size() * sizeof(IMAGE_SECTION_HEADER)),
+                Sections.size() * sizeof(IMAGE_SECTION_HEADER));
+  }
+
+  const char *At(size_t offset, size_t size) const {
+    if (offset + size > Bytes.size()) throw std::out_of_range("outside the file");
+    return Bytes.data() + offset;
+  }
+
+  size_t FileOffset(DWORD rva) const {
+    for (const auto &s : Sections)
       if (rva >= s.VirtualAddress && rva < s.VirtualAddress + std::max(s.Misc.VirtualSize, s.SizeOfRawData))
         return rva - s.VirtualAddress + s.PointerToRawData;
     throw std::out_of_range("address in no section");
-  };
-  auto text = [&](DWORD rva) { return std::string(at(fileOffset(rva), 1)); };
+  }
 
+  std::string Text(DWORD rva) const { return std::string(At(FileOffset(rva), 1)); }
+};
+
+// DLL name (lower case) to the function names imported from it.
+std::map<std::string, std::set<std::string>> Imports(const PeFile &pe) {
   std::map<std::string, std::set<std::string>> imports;
-  const DWORD directory = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
-  for (size_t entry = fileOffset(directory);; entry += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+  const DWORD directory = pe.Nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+  for (size_t entry = pe.FileOffset(directory);; entry += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
     IMAGE_IMPORT_DESCRIPTOR descriptor;
-    std::memcpy(&descriptor, at(entry, sizeof descriptor), sizeof descriptor);
+    std::memcpy(&descriptor, pe.At(entry, sizeof descriptor), sizeof descriptor);
     if (descriptor.Name == 0) break;
-    auto &names = imports[Lower(text(descriptor.Name))];
+    auto &names = imports[Lower(pe.Text(descriptor.Name))];
     DWORD thunks = descriptor.OriginalFirstThunk != 0 ? descriptor.OriginalFirstThunk : descriptor.FirstThunk;
-    for (size_t thunk = fileOffset(thunks);; thunk += sizeof(ULONGLONG)) {
+    for (size_t thunk = pe.FileOffset(thunks);; thunk += sizeof(ULONGLONG)) {
       ULONGLONG value;
-      std::memcpy(&value, at(thunk, sizeof value), sizeof value);
+      std::memcpy(&value, pe.At(thunk, sizeof value), sizeof value);
       if (value == 0) break;
-      if ((value & IMAGE_ORDINAL_FLAG64) == 0) names.insert(text(static_cast<DWORD>(value) + 2));
+      if ((value & IMAGE_ORDINAL_FLAG64) == 0) names.insert(pe.Text(static_cast<DWORD>(value) + 2));
     }
   }
   return imports;
 }
 
+TEST(ProgramFile, SixtyFourBitGuiProgramWithoutSymbolsOrDebugData) {
+  const PeFile pe(Exe);
+  EXPECT_EQ(pe.Nt.FileHeader.Machine, IMAGE_FILE_MACHINE_AMD64);
+  EXPECT_EQ(pe.Nt.OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+  EXPECT_EQ(pe.Nt.OptionalHeader.DllCharacteristics & 0x0160, 0x0160) << "high-entropy ASLR, dynamic base and DEP";
+  // A stripped image keeps no COFF symbol table, and so no long section names either:
+  // in an image those ("/4", "/19", ...) only ever name debug sections.
+  EXPECT_EQ(pe.Nt.FileHeader.PointerToSymbolTable, 0u);
+  for (const IMAGE_SECTION_HEADER &section : pe.Sections) {
+    const std::string name(reinterpret_cast<const char *>(section.Name),
+                           strnlen(reinterpret_cast<const char *>(section.Name), IMAGE_SIZEOF_SHORT_NAME));
+    EXPECT_NE(name.rfind(".debug", 0), 0u) << name;
+    EXPECT_NE(name.rfind("/", 0), 0u) << name;
+  }
+}
+
 TEST(ProgramFile, ImportsOnlyKnownDllsAndNothingNewerThanFirstWindows10) {
-  const auto imports = Imports(Exe);
+  const auto imports = Imports(PeFile(Exe));
   ASSERT_FALSE(imports.empty());
   // Known DLLs always come from System32, whatever lies beside the program.
   const std::set<std::string> known = {"kernel32.dll", "user32.dll",  "gdi32.dll",   "advapi32.dll", "ole32.dll",
