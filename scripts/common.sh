@@ -30,10 +30,13 @@ install_missing() {
   fi
 }
 
+# Configures the build folder and builds the named targets, or everything when none is named.
 build() {
   cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-  cmake --build "$BUILD" -j "$(nproc)"
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake --build "$BUILD" -j "$(nproc)" "${targets[@]}"
 }
 
 # A fresh 64-bit prefix inside the build folder, with the window font mapped to

@@ -4,8 +4,9 @@
 # closes the program.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_missing
-# The same configuration as the test command, so the two share one build folder.
-build
+# The same configuration as the test command, so the two share one build folder; only the
+# program itself is built here.
+build Tarvelin
 prepare_wine
 if [ -n "${DISPLAY:-}" ]; then
   exec wine "$BUILD/Tarvelin.exe"
