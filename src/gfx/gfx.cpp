@@ -18,9 +18,9 @@ template <class T> void ReleaseAndNull(T *&pointer) {
 // from the system folder only, never from the program's own folder, and only when first needed.
 template <class Function> Function SystemFunction(const wchar_t *library, const char *name) {
   HMODULE module = LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (!module) throw HResultError(HRESULT_FROM_WIN32(GetLastError()));
+  if (!module) throw LastError();
   FARPROC function = GetProcAddress(module, name);
-  if (!function) throw HResultError(HRESULT_FROM_WIN32(GetLastError()));
+  if (!function) throw LastError();
   // Through the generic function pointer type, which every function pointer converts from.
   return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(function));
 }

@@ -20,7 +20,7 @@ std::wstring DecodeUtf8(std::string_view bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   if (bytes.empty()) return {};
   const int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  if (length <= 0) throw HResultError(HRESULT_FROM_WIN32(GetLastError()));
+  if (length <= 0) throw LastError();
   std::wstring text(static_cast<size_t>(length), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), length);
   return text;
@@ -41,7 +41,7 @@ std::optional<std::string_view> Find(std::wstring_view name) {
   const DWORD size = SizeofResource(module, resource);
   HGLOBAL loaded = LoadResource(module, resource);
   const void *bytes = loaded ? LockResource(loaded) : nullptr;
-  if (!bytes) throw HResultError(HRESULT_FROM_WIN32(GetLastError()));
+  if (!bytes) throw LastError();
   // Resources stay mapped with the program file; there is nothing to close.
   return std::string_view(static_cast<const char *>(bytes), size);
 }

@@ -14,7 +14,7 @@ std::string EncodeUtf8(std::wstring_view text) {
   if (text.empty()) return {};
   const int length =
       WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  if (length <= 0) throw HResultError(HRESULT_FROM_WIN32(GetLastError()));
+  if (length <= 0) throw LastError();
   std::string bytes(static_cast<size_t>(length), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr, nullptr);
   return bytes;

@@ -28,4 +28,11 @@ inline void ThrowIfFailed(HRESULT result) {
   if (FAILED(result)) throw HResultError(result);
 }
 
+// The error of a Win32 call that has just failed. A call may fail without setting an error
+// code, and HRESULT_FROM_WIN32(0) would be a success; such a failure is E_FAIL.
+inline HResultError LastError() {
+  const DWORD error = GetLastError();
+  return HResultError(error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error));
+}
+
 } // namespace Tarvelin

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 #include "gfx/gfx.h"
 
@@ -40,6 +41,21 @@ TEST(GfxLoading, LibrariesComeFromTheSystemFolderWhenTheFirstObjectIsMade) {
     HMODULE module = GetModuleHandleW(library);
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(ModuleFolder(module), Lower(std::wstring(system, length)));
+  }
+}
+
+TEST(GfxLoading, AFailedCallWithoutAnErrorCodeStillFails) {
+  const std::pair<DWORD, HRESULT> cases[] = {
+      {ERROR_SUCCESS, E_FAIL},
+      {ERROR_ACCESS_DENIED, static_cast<HRESULT>(0x80070005)},
+      {ERROR_RESOURCE_TYPE_NOT_FOUND, static_cast<HRESULT>(0x80070715)},
+  };
+  for (const auto &[error, result] : cases) {
+    SCOPED_TRACE(error);
+    SetLastError(error);
+    const HResultError failure = LastError();
+    EXPECT_EQ(failure.Result(), result);
+    EXPECT_TRUE(FAILED(failure.Result()));
   }
 }
 
