@@ -10,7 +10,10 @@ namespace Tarvelin::Testing {
 
 namespace {
 
-constexpr wchar_t kBase[] = L"Software\\TarvelinTests";
+// Each scratch key stands on its own directly under Software, which always exists: no
+// parent is shared between test programs, so none can delete one while another creates
+// its key there.
+constexpr wchar_t kPrefix[] = L"Software\\TarvelinTests-";
 
 HKEY CreateOrThrow(HKEY parent, const std::wstring &path) {
   HKEY key = nullptr;
@@ -27,16 +30,25 @@ std::wstring UniqueName() {
 
 } // namespace
 
-ScratchKey::ScratchKey() : path_(std::wstring(kBase) + L"\\" + UniqueName()) {
-  key_ = RegKey(CreateOrThrow(HKEY_CURRENT_USER, path_));
+ScratchKey::ScratchKey() {
+  // A key of that name left behind by an earlier program is not ours to use or delete:
+  // take the next name instead.
+  for (;;) {
+    path_ = kPrefix + UniqueName();
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    LSTATUS status =
+        RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition);
+    if (status != ERROR_SUCCESS) throw std::runtime_error("cannot create a scratch registry key");
+    key_ = RegKey(key);
+    if (disposition == REG_CREATED_NEW_KEY) return;
+  }
 }
 
 ScratchKey::~ScratchKey() {
   key_ = RegKey();
   RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
   RegDeleteKeyW(HKEY_CURRENT_USER, path_.c_str());
-  // Leaves the shared parent only when no other test program still uses it.
-  RegDeleteKeyW(HKEY_CURRENT_USER, kBase);
 }
 
 void ScratchKey::CreateKey(const std::wstring &path) const { RegKey(CreateOrThrow(key_.Get(), path)); }

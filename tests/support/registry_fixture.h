@@ -10,7 +10,7 @@
 
 namespace Tarvelin::Testing {
 
-// A scratch key under HKEY_CURRENT_USER\Software\TarvelinTests, deleted with its whole
+// A scratch key HKEY_CURRENT_USER\Software\TarvelinTests-<process>-<time>-<n>, deleted with its whole
 // tree when the object goes away. Tests never write any other key.
 class ScratchKey {
 public:
