@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "screen_window.h"
+#include "support/draw_recorder.h"
 
 namespace Tarvelin::MainWindow {
 namespace {
@@ -88,6 +89,56 @@ TEST(LayoutFooterButtons, AppendsAfterRowButtonsRightAligned) {
   EXPECT_FLOAT_EQ(Buttons[2].B, 536);
   EXPECT_EQ(Focus, -1);
   EXPECT_EQ(Hover, 2);
+}
+
+// Every look of DrawButton on a button at (100, 200)..(260, 236), drawn as index 0.
+TEST(DrawButton, LooksLayersAndPlaces) {
+  using namespace Testing;
+  constexpr int32_t NoOutline = -1;
+  struct Case {
+    const char *look;
+    bool primary, danger;
+    int32_t hover, pressed, focus; // the indices of MainWindow
+    int32_t fill;
+    float fillOpacity;
+    int32_t outline, caption;
+    bool ring;
+  } cases[] = {
+      {"idle", false, false, -1, -1, -1, 0x1E232B, 1, 0x2A313B, 0xE6E9EE, false},
+      {"another button's looks", false, false, 1, 1, 1, 0x1E232B, 1, 0x2A313B, 0xE6E9EE, false},
+      {"hovered", false, false, 0, -1, -1, 0x1E232B, 1, 0x8B95A3, 0xE6E9EE, false},
+      {"pressed", false, false, -1, 0, -1, 0x1E232B, 0.8f, 0x2A313B, 0xE6E9EE, false},
+      {"focused", false, false, -1, -1, 0, 0x1E232B, 1, 0x2A313B, 0xE6E9EE, true},
+      {"primary", true, false, -1, -1, -1, 0x2563EB, 1, NoOutline, 0xFFFFFF, false},
+      {"primary hovered and pressed", true, false, 0, 0, -1, 0x3B82F6, 0.8f, NoOutline, 0xFFFFFF, false},
+      {"primary focused", true, false, -1, -1, 0, 0x2563EB, 1, NoOutline, 0xFFFFFF, true},
+      {"danger", false, true, -1, -1, -1, 0x1E232B, 1, 0xEF4444, 0xFCA5A5, false},
+      {"danger hovered", false, true, 0, -1, -1, 0x3A1D20, 1, 0xEF4444, 0xFCA5A5, false},
+      {"danger hovered, pressed, focused", false, true, 0, 0, 0, 0x3A1D20, 0.8f, 0xEF4444, 0xFCA5A5, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.look);
+    ScreenWindow window(400, 300);
+    DrawRecorder recorder(window.Gfx());
+    Button button;
+    button.Label = L"開啟電源選項";
+    button.Icon = L"settings";
+    button.Primary = c.primary;
+    button.Danger = c.danger;
+    button.L = 100, button.T = 200, button.R = 260, button.B = 236;
+    Hover = c.hover, Pressed = c.pressed, Focus = c.focus;
+
+    DrawButton(button, 0);
+
+    std::vector<Drawn> expected{RoundFill(100, 200, 260, 236, 7, c.fill, c.fillOpacity)};
+    if (c.outline != NoOutline) expected.push_back(RoundOutline(100, 200, 260, 236, 7, c.outline, 1, 1));
+    // The ring reaches 3 beyond every edge, with its own radius.
+    if (c.ring) expected.push_back(RoundOutline(97, 197, 263, 239, 9, 0x3B82F6, 2, 1));
+    expected.push_back(IconAt(L"settings", c.caption, 116, 210, 16));
+    // From L + 40 to R - 14, centred in 36 from the top.
+    expected.push_back(TextAt(L"開啟電源選項", 4, 140, 200, 106, c.caption, 36));
+    ExpectSameCalls(recorder.Calls, expected);
+  }
 }
 
 } // namespace
