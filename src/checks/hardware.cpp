@@ -2,7 +2,6 @@
 
 #include "checks/registry.h"
 #include "checks/text.h"
-#include "platform/job_objects.h"
 
 #include <algorithm>
 #include <bit>
@@ -21,7 +20,8 @@ HardwarePlatform g_platform{GetLogicalProcessorInformationEx,
                             GetLogicalDrives,
                             GetDriveTypeW,
                             GetFileAttributesExW,
-                            GetDiskFreeSpaceExW};
+                            GetDiskFreeSpaceExW,
+                            QueryInformationJobObject};
 
 constexpr int64_t kGiB = 1073741824;
 constexpr int64_t kMiB = 1048576;
@@ -114,15 +114,14 @@ std::optional<int64_t> FixedDriveFreeBytes(const wchar_t *root) {
 }
 
 uint32_t JobCpuRateCap() {
-  Platform::JobCpuRateControl rate{};
+  JOBOBJECT_CPU_RATE_CONTROL_INFORMATION rate{};
   // A null handle asks about the job of this process; outside a job the call fails.
-  if (!QueryInformationJobObject(nullptr, JobObjectCpuRateControlInformation, &rate, sizeof rate, nullptr)) return 0;
-  if (!(rate.ControlFlags & JOB_OBJECT_CPU_RATE_CONTROL_ENABLE)) return 0;
-  if ((rate.ControlFlags & JOB_OBJECT_CPU_RATE_CONTROL_HARD_CAP) &&
-      !(rate.ControlFlags & JOB_OBJECT_CPU_RATE_CONTROL_WEIGHT_BASED))
-    return rate.CpuRate;
-  if (rate.ControlFlags & Platform::kJobCpuRateControlMinMaxRate) return rate.MinMax.MaxRate;
-  return 0;
+  if (!g_platform.JobInformation(nullptr, JobObjectCpuRateControlInformation, &rate, sizeof rate, nullptr)) return 0;
+  // Only a hard cap lowers the count; a weight or a minimum and maximum rate leaves it as it is.
+  const DWORD hardCap = JOB_OBJECT_CPU_RATE_CONTROL_ENABLE | JOB_OBJECT_CPU_RATE_CONTROL_HARD_CAP;
+  if ((rate.ControlFlags & hardCap) != hardCap || (rate.ControlFlags & JOB_OBJECT_CPU_RATE_CONTROL_WEIGHT_BASED))
+    return 0;
+  return rate.CpuRate;
 }
 
 } // namespace

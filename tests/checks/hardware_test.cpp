@@ -155,6 +155,55 @@ TEST(AvailableLogicalProcessors, Table) {
     EXPECT_EQ(AvailableLogicalProcessors(c.facts), c.expected) << c.label;
 }
 
+// The job's processor-rate control as the fake query reports it; nullopt when the
+// process is in no job and the query fails.
+std::optional<JOBOBJECT_CPU_RATE_CONTROL_INFORMATION> g_rateControl;
+
+BOOL WINAPI FakeJobInformation(HANDLE job, JOBOBJECTINFOCLASS kind, LPVOID info, DWORD length, LPDWORD written) {
+  EXPECT_EQ(job, nullptr) << "the job of this process";
+  EXPECT_EQ(kind, JobObjectCpuRateControlInformation);
+  EXPECT_EQ(length, sizeof(JOBOBJECT_CPU_RATE_CONTROL_INFORMATION));
+  if (!g_rateControl) return FALSE;
+  std::memcpy(info, &*g_rateControl, sizeof *g_rateControl);
+  if (written) *written = sizeof *g_rateControl;
+  return TRUE;
+}
+
+TEST(ReadAffinityFacts, OnlyAHardCapOfTheJobCounts) {
+  constexpr DWORD enable = JOB_OBJECT_CPU_RATE_CONTROL_ENABLE, hardCap = JOB_OBJECT_CPU_RATE_CONTROL_HARD_CAP,
+                  weight = JOB_OBJECT_CPU_RATE_CONTROL_WEIGHT_BASED, notify = JOB_OBJECT_CPU_RATE_CONTROL_NOTIFY;
+  constexpr DWORD minMax = 0x10; // JOB_OBJECT_CPU_RATE_CONTROL_MIN_MAX_RATE, not in MinGW's headers
+  const struct {
+    const char *label;
+    std::optional<DWORD> flags; // nullopt: the process is in no job
+    DWORD rate;                 // CpuRate, Weight, or MinRate | MaxRate << 16
+    uint32_t expected;
+  } cases[] = {
+      {"in no job", std::nullopt, 0, 0},
+      {"hard cap", enable | hardCap, 2500, 2500},
+      {"hard cap with notification", enable | hardCap | notify, 5000, 5000},
+      {"hard cap not enabled", hardCap, 2500, 0},
+      {"enabled without a hard cap", enable, 2500, 0},
+      {"weight based", enable | weight, 5, 0},
+      {"weight based and hard cap", enable | weight | hardCap, 5, 0},
+      {"minimum and maximum rate", enable | minMax, 1000 | 4000u << 16, 0},
+  };
+  for (const auto &c : cases) {
+    g_rateControl.reset();
+    if (c.flags) {
+      g_rateControl.emplace();
+      g_rateControl->ControlFlags = *c.flags;
+      g_rateControl->CpuRate = c.rate;
+    }
+    HardwarePlatform fake = HardwareSeam();
+    fake.JobInformation = FakeJobInformation;
+    ScopedSeam seam(HardwareSeam(), fake);
+    AffinityFacts facts = ReadAffinityFacts();
+    EXPECT_EQ(facts.CpuRateCap, c.expected) << c.label;
+    EXPECT_EQ(ReadCpu().LogicalProcessors, AvailableLogicalProcessors(facts)) << c.label;
+  }
+}
+
 TEST(ReadCpu, FollowsTheProcessAffinityOnThisMachine) {
   DWORD_PTR processMask = 0, systemMask = 0;
   ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask));
