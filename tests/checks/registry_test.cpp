@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Tarvelin;
 using Tarvelin::Testing::RegistryFixture;
 using Tarvelin::Testing::Utf16Bytes;
@@ -130,17 +132,43 @@ TEST_F(RegistryValues, OpenedKeysAreReadOnly) {
   EXPECT_EQ(ReadInt32(OpenLocalMachineKey(L"Values").Get(), L"kept"), 1);
 }
 
+namespace {
+
+// The names at index 0, 1, ... as the registry itself hands them out.
+std::vector<std::wstring> NamesByIndex(HKEY key, bool subkeys) {
+  std::vector<std::wstring> names;
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[16384];
+    DWORD length = 16384;
+    LSTATUS status = subkeys ? RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr)
+                             : RegEnumValueW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (status != ERROR_SUCCESS) return names;
+    names.emplace_back(name, length);
+  }
+}
+
+std::vector<std::wstring> Sorted(std::vector<std::wstring> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+} // namespace
+
 TEST_F(RegistryValues, ListsSubkeysAndValuesInOrder) {
-  for (const wchar_t *name : {L"0000", L"0001", L"Properties", L"0002"})
+  // Made out of name order, so the listing's order is the registry's and not the making's.
+  for (const wchar_t *name : {L"Properties", L"0001", L"0002", L"0000"})
     fixture.Scratch().CreateKey(RegistryFixture::LocalMachine(L"List\\") + name);
-  fixture.Scratch().SetDword(RegistryFixture::LocalMachine(L"List"), L"10.0.1", 1);
-  fixture.Scratch().SetDword(RegistryFixture::LocalMachine(L"List"), L"10.0.2", 1);
+  for (const wchar_t *name : {L"10.0.2", L"10.0.10", L"10.0.1"})
+    fixture.Scratch().SetDword(RegistryFixture::LocalMachine(L"List"), name, 1);
   RegKey key = OpenLocalMachineKey(L"List");
   LSTATUS status = ERROR_INVALID_FUNCTION;
   std::vector<std::wstring> keys = SubkeyNames(key.Get(), &status);
   EXPECT_EQ(status, ERROR_SUCCESS);
-  EXPECT_EQ(keys.size(), 4u);
-  EXPECT_EQ(ValueNames(key.Get()), (std::vector<std::wstring>{L"10.0.1", L"10.0.2"}));
+  EXPECT_EQ(keys, NamesByIndex(key.Get(), true));
+  EXPECT_EQ(Sorted(keys), (std::vector<std::wstring>{L"0000", L"0001", L"0002", L"Properties"}));
+  std::vector<std::wstring> values = ValueNames(key.Get());
+  EXPECT_EQ(values, NamesByIndex(key.Get(), false));
+  EXPECT_EQ(Sorted(values), (std::vector<std::wstring>{L"10.0.1", L"10.0.10", L"10.0.2"}));
   EXPECT_TRUE(ValueNames(OpenLocalMachineKey(L"List\\0000").Get()).empty());
 }
 

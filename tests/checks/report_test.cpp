@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <tuple>
+
 using namespace Tarvelin;
 
 namespace {
@@ -30,29 +32,30 @@ TEST(CheckItem, EqualityComparesAllFourMembers) {
   EXPECT_NE(a, (CheckItem{L"標題", Level::Warn, L"a\nb", Fix::None}));
 }
 
+namespace {
+
+// A local time as a tuple that orders the way time runs (day of the month, not of the week).
+std::tuple<int, int, int, int, int, int> Ordered(const SYSTEMTIME &t) {
+  return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+}
+
+std::tuple<int, int, int, int, int, int> Ordered(const LocalDateTime &t) {
+  return {t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second};
+}
+
+} // namespace
+
 TEST(Report, NewReportIsEmptyAndStampedNow) {
-  LocalDateTime before = LocalDateTime::Now();
+  SYSTEMTIME before, after;
+  GetLocalTime(&before);
   Report report;
+  GetLocalTime(&after);
   EXPECT_TRUE(report.Items.empty());
   EXPECT_FALSE(report.EstimateAvailable);
   EXPECT_EQ(report.EstimatedVmCount, 0);
-  EXPECT_EQ(report.CheckTime.Year, before.Year);
-  EXPECT_GE(report.CheckTime.Month, 1);
-  // Every field is the system's local time (day of the month, not of the week).
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    SYSTEMTIME first, last;
-    GetLocalTime(&first);
-    Report stamped;
-    GetLocalTime(&last);
-    if (first.wMinute != last.wMinute) continue;
-    EXPECT_EQ(stamped.CheckTime.Year, first.wYear);
-    EXPECT_EQ(stamped.CheckTime.Month, first.wMonth);
-    EXPECT_EQ(stamped.CheckTime.Day, first.wDay);
-    EXPECT_EQ(stamped.CheckTime.Hour, first.wHour);
-    EXPECT_EQ(stamped.CheckTime.Minute, first.wMinute);
-    return;
-  }
-  ADD_FAILURE() << "the minute kept changing";
+  // Stamped with the system's local time of its making, whatever moment passes meanwhile.
+  EXPECT_LE(Ordered(before), Ordered(report.CheckTime));
+  EXPECT_LE(Ordered(report.CheckTime), Ordered(after));
 }
 
 struct WorstCase {
