@@ -54,12 +54,12 @@ std::optional<Gpu> ReadAdapter(HKEY key) {
 }
 
 // Drops every adapter whose Name and VenDev both equal an earlier one's.
-std::vector<Gpu> WithoutDuplicates(std::vector<Gpu> adapters) {
+std::vector<Gpu> WithoutDuplicates(const std::vector<Gpu> &adapters) {
   std::unordered_set<std::wstring> seen;
   std::vector<Gpu> kept;
-  for (Gpu &adapter : adapters) {
+  for (const Gpu &adapter : adapters) {
     // VenDev has a fixed length, so the pair is unambiguous without a separator.
-    if (seen.insert(adapter.VenDev + adapter.Name).second) kept.push_back(std::move(adapter));
+    if (seen.insert(adapter.VenDev + adapter.Name).second) kept.push_back(adapter);
   }
   return kept;
 }
@@ -118,7 +118,12 @@ std::vector<Gpu> ListGpus() {
   } catch (...) {
     // Any failure ends the walk; the adapters found so far stand.
   }
-  return WithoutDuplicates(std::move(found));
+  try {
+    return WithoutDuplicates(found);
+  } catch (...) {
+    // Out of memory while sorting out duplicates: the adapters stand as found.
+    return found;
+  }
 }
 
 } // namespace Tarvelin::Probe

@@ -1,5 +1,6 @@
 #include "checks/conflicts.h"
 #include "checks/name_patterns.h"
+#include "support/allocation_watch.h"
 #include "support/registry_fixture.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 using namespace Tarvelin;
 using namespace std::string_literals;
+using Tarvelin::Testing::AllocationWatch;
 using Tarvelin::Testing::RegistryFixture;
 using Tarvelin::Testing::ScratchKey;
 
@@ -155,7 +157,23 @@ TEST(NamePatterns, MatchingAndCaseRules) {
     EXPECT_EQ(Probe::EmulatorRe().Matches(c.name), c.emulator);
     EXPECT_EQ(Probe::OtherVmRe().Matches(c.name), c.otherVm);
   }
-  EXPECT_EQ(&Probe::EmulatorRe(), &Probe::EmulatorRe()) << "built once";
+}
+
+TEST(NamePatterns, EachIsBuiltOnceAndKeptForLaterUses) {
+  const Probe::NamePattern *emulators = &Probe::EmulatorRe(); // the first use builds them
+  const Probe::NamePattern *otherVms = &Probe::OtherVmRe();
+  long allocations;
+  bool matched;
+  {
+    AllocationWatch watch;
+    const Probe::NamePattern &emulatorsAgain = Probe::EmulatorRe();
+    const Probe::NamePattern &otherVmsAgain = Probe::OtherVmRe();
+    matched = emulatorsAgain.Matches(L"BlueStacks 5") && otherVmsAgain.Matches(L"VMware Player 17") &&
+              &emulatorsAgain == emulators && &otherVmsAgain == otherVms;
+    allocations = watch.Count();
+  }
+  EXPECT_TRUE(matched) << "later uses match with the same pattern objects";
+  EXPECT_EQ(allocations, 0) << "a later use builds nothing again";
 }
 
 TEST(CheckConflicts, NothingFoundGivesOnePassRow) {

@@ -1,15 +1,18 @@
 #include "checks/gpus.h"
 #include "checks/seam.h"
+#include "support/allocation_watch.h"
 #include "support/registry_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 using namespace Tarvelin;
 using namespace Tarvelin::Probe;
+using Tarvelin::Testing::AllocationWatch;
 using Tarvelin::Testing::RegistryFixture;
 using Tarvelin::Testing::ScratchKey;
 
@@ -282,6 +285,43 @@ TEST(ListGpus, SubkeyGoneSinceTheListingIsSkipped) {
   g_listing = {{L"0000"}};
   ScopedSeam seam(GpuListingSeam(), {FakeListSubkeys});
   EXPECT_EQ(ListGpus(), std::vector<Gpu>{Nvidia(L"B", L"0002")});
+}
+
+TEST(ListGpus, RunningOutOfMemoryAnywhereKeepsWhatWasFound) {
+  RegistryFixture fixture;
+  Write(fixture.Scratch(), {L"0000", L"A", L"PCI\\VEN_10DE&DEV_0001", kGiB});
+  Write(fixture.Scratch(), {L"0001", L"A", L"PCI\\VEN_10DE&DEV_0001", 2 * kGiB});
+  Write(fixture.Scratch(), {L"0002", L"B", L"PCI\\VEN_10DE&DEV_0002"});
+  const std::vector<Gpu> found = {Nvidia(L"A", L"0001", kGiB), Nvidia(L"A", L"0001", 2 * kGiB), Nvidia(L"B", L"0002")};
+  const std::vector<Gpu> listed = {found[0], found[2]};
+
+  // Every allocation of the listing fails once, in turn, until one listing needs none to fail.
+  bool duplicatesKept = false;
+  for (long failAt = 0;; ++failAt) {
+    SCOPED_TRACE(testing::Message() << "allocation " << failAt << " fails");
+    std::vector<Gpu> result;
+    bool threw = false, failed;
+    {
+      AllocationWatch watch(failAt);
+      try {
+        result = ListGpus();
+      } catch (...) {
+        threw = true;
+      }
+      failed = watch.Failed();
+    }
+    ASSERT_FALSE(threw) << "ListGpus never fails";
+    if (!failed) {
+      EXPECT_EQ(result, listed);
+      break;
+    }
+    // A walk that ends early gives the adapters before it; a failure while dropping the
+    // duplicates leaves every adapter as found.
+    const bool prefix = result.size() <= listed.size() && std::equal(result.begin(), result.end(), listed.begin());
+    EXPECT_TRUE(prefix || result == found);
+    duplicatesKept = duplicatesKept || result == found;
+  }
+  EXPECT_TRUE(duplicatesKept) << "some failure came while the duplicates were dropped";
 }
 
 TEST(ListGpus, ThousandInstances) {
