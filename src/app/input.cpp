@@ -99,7 +99,7 @@ void OnMouseMove(LPARAM position) {
 void OnScrollbarMouseDown(LPARAM position) {
   Point p = ToDip(position);
   RECT client{};
-  GetClientRect(Hwnd, &client);
+  if (!GetClientRect(Hwnd, &client)) return; // without a width the whole window would be the strip
   float width = static_cast<float>(client.right) / (Dpi / 96.0f);
   if (!HasThumb() || p.X < width - ScrollbarStripWidth || p.Y < ListTop || p.Y > ListBottom) return;
   if (p.Y >= ThumbTop && p.Y <= ThumbBottom) {

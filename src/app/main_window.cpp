@@ -18,8 +18,10 @@ namespace {
 constexpr wchar_t ClassName[] = L"Corvane.Tarvelin";
 constexpr wchar_t Title[] = L"Corvane 電腦環境檢測";
 
-// DIP to pixels at the current DPI, truncated toward zero.
-LONG Scaled(float dip) { return static_cast<LONG>(Dpi / 96.0f * dip); }
+ProbeStart g_probeStart;
+
+// DIP to pixels at the given DPI, truncated toward zero.
+LONG Scaled(float dpi, float dip) { return static_cast<LONG>(dpi / 96.0f * dip); }
 
 // The messages this window answers itself; none means the default procedure's answer.
 // Every case of the window lives in this one switch.
@@ -35,8 +37,8 @@ std::optional<LRESULT> Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   case WM_ERASEBKGND: return 1; // every paint fills the whole client area
   case WM_GETMINMAXINFO: {
     auto *info = reinterpret_cast<MINMAXINFO *>(lParam);
-    info->ptMinTrackSize.x = Scaled(640);
-    info->ptMinTrackSize.y = Scaled(560);
+    info->ptMinTrackSize.x = Scaled(Dpi, 640);
+    info->ptMinTrackSize.y = Scaled(Dpi, 560);
     return 0;
   }
   case WM_DPICHANGED: {
@@ -71,9 +73,17 @@ std::optional<LRESULT> Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 
 } // namespace
 
+ProbeStart &ProbeStartSeam() { return g_probeStart; }
+
+SIZE OuterSize(float dpi) { return {Scaled(dpi, 880), Scaled(dpi, 780)}; }
+
 int32_t Run() {
   auto gfx = std::make_unique<Tarvelin::Gfx>();
   MainWindow::Gfx = gfx.get();
+  // Whichever way Run leaves, nothing may point at the object it is about to delete.
+  struct ForgetGfx {
+    ~ForgetGfx() { MainWindow::Gfx = nullptr; }
+  } forgetGfx;
 
   HINSTANCE module = GetModuleHandleW(nullptr);
   WNDCLASSEXW windowClass{};
@@ -91,7 +101,8 @@ int32_t Run() {
 
   Dpi = static_cast<float>(LateBound::DpiForWindow(Hwnd));
   // The whole window, frame and title bar included; the system keeps its position.
-  SetWindowPos(Hwnd, nullptr, 0, 0, Scaled(880), Scaled(780), SWP_NOMOVE | SWP_NOZORDER);
+  const SIZE outer = OuterSize(Dpi);
+  SetWindowPos(Hwnd, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER);
   LateBound::UseDarkTitleBar(Hwnd);
   ShowWindow(Hwnd, SW_SHOW);
   StartProbe();
@@ -103,7 +114,6 @@ int32_t Run() {
   }
 
   gfx->Dispose();
-  MainWindow::Gfx = nullptr;
   return 0;
 }
 
@@ -113,17 +123,21 @@ void StartProbe() {
   Scroll = 0;
   Invalidate();
   try {
-    // Detached: a run under way when the window closes must not keep the process alive.
-    std::thread([] {
-      LateBound::NameCurrentThread(L"probe");
-      ProbeThread();
-    }).detach();
+    g_probeStart.StartThread();
   } catch (...) {
     // No thread means nothing would ever clear Busy; give the re-run button back.
     Busy.store(false, std::memory_order_release);
     Invalidate();
     throw;
   }
+}
+
+void StartProbeThread() {
+  // Detached: a run under way when the window closes must not keep the process alive.
+  std::thread([] {
+    LateBound::NameCurrentThread(L"probe");
+    ProbeThread();
+  }).detach();
 }
 
 std::shared_ptr<const Report> RunGuarded(Report (*run)()) {

@@ -55,25 +55,34 @@ inline float DragStartY = 0;
 inline float DragStartScroll = 0;
 inline float ThumbTop = 0;
 inline float ThumbBottom = 0;
-inline Tarvelin::Gfx *Gfx = nullptr; // made by Run before the window, deleted after the loop
+inline Tarvelin::Gfx *Gfx = nullptr; // made by Run before the window; null again once Run has left
 // Written by the probe thread: use LoadCurrentReport/StoreCurrentReport, never the field.
-inline std::shared_ptr<const Report> CurrentReport;
+inline std::atomic<std::shared_ptr<const Report>> CurrentReport;
 inline std::vector<Button> Buttons;
 inline std::optional<std::wstring> Notice;
 
 // Atomic access to CurrentReport. A reader keeps the report it got alive while it uses it.
-inline std::shared_ptr<const Report> LoadCurrentReport() { return std::atomic_load(&CurrentReport); }
-inline void StoreCurrentReport(std::shared_ptr<const Report> report) {
-  std::atomic_store(&CurrentReport, std::move(report));
-}
+inline std::shared_ptr<const Report> LoadCurrentReport() { return CurrentReport.load(); }
+inline void StoreCurrentReport(std::shared_ptr<const Report> report) { CurrentReport.store(std::move(report)); }
 
 // The private message that the probe thread posts when a run has finished.
 inline constexpr UINT WM_PROBE_DONE = WM_APP + 1;
 
 // ---- Program entry, window, message loop and probe thread (main_window.cpp) ----
 int32_t Run();
+// The first size of the whole window, frame and title bar included, in pixels at dpi.
+SIZE OuterSize(float dpi);
 void StartProbe();
 void ProbeThread();
+// Starts ProbeThread on a new background thread named "probe".
+void StartProbeThread();
+
+// How StartProbe starts a run. A real run always uses StartProbeThread; tests swap in a
+// recorder with ScopedSeam (checks/seam.h) so that no run starts.
+struct ProbeStart {
+  void (*StartThread)() = StartProbeThread;
+};
+ProbeStart &ProbeStartSeam();
 // The report of one run by run(); a failure of the run becomes the one-row failure report.
 std::shared_ptr<const Report> RunGuarded(Report (*run)());
 LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

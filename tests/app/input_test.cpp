@@ -249,6 +249,25 @@ TEST_F(InputTest, WithoutAScrollbarTheStripDoesNothing) {
   Release(At(ClientWidth() - 10, MainWindow::ListTop + 10));
 }
 
+TEST_F(InputTest, APressWhenTheClientAreaCannotBeReadDoesNothing) {
+  window_.ShowReport(LongReport());
+  HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(gone, nullptr);
+  DestroyWindow(gone);
+  // Far from the right edge, on the thumb's height and below it: only a client width of 0
+  // would put these presses into the strip.
+  const float beside = 10;
+  const float heights[] = {(MainWindow::ThumbTop + MainWindow::ThumbBottom) / 2, MainWindow::ThumbBottom + 5};
+  MainWindow::Hwnd = gone;
+  for (float y : heights) {
+    SCOPED_TRACE(y);
+    MainWindow::OnScrollbarMouseDown(At(beside, y));
+    EXPECT_FALSE(MainWindow::Dragging);
+    EXPECT_EQ(MainWindow::Scroll, 0);
+  }
+  MainWindow::Hwnd = window_.Get();
+}
+
 TEST_F(InputTest, DraggingTheThumbFollowsTheMouseAndClampsPastBothEnds) {
   window_.ShowReport(LongReport());
   float x = ClientWidth() - 10;

@@ -2,13 +2,129 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 
+#include "checks/seam.h"
 #include "screen_window.h"
+#include "support/import_hook.h"
 
 namespace Tarvelin::MainWindow {
 namespace {
 
+using Testing::LiveWindow;
+using Testing::ScopedImportHook;
 using Testing::ScreenWindow;
+
+TEST(Run, OuterSizeFollowsDpi) {
+  struct Case {
+    float dpi;
+    LONG width, height;
+  } cases[] = {{96, 880, 780}, {120, 1100, 975}, {144, 1320, 1170}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.dpi);
+    const SIZE outer = OuterSize(c.dpi);
+    EXPECT_EQ(outer.cx, c.width);
+    EXPECT_EQ(outer.cy, c.height);
+  }
+}
+
+// What Run had done by the time it started the first run.
+struct AtFirstRun {
+  int Starts = 0;
+  bool GfxSet = false;
+  HWND Window = nullptr;
+  std::wstring Title;
+  std::wstring ClassName;
+  RECT Outer{};
+  HWND Shown = nullptr;
+  int ShowCommand = -1;
+};
+AtFirstRun g_run;
+
+BOOL WINAPI RecordShow(HWND window, int command) {
+  g_run.Shown = window;
+  g_run.ShowCommand = command;
+  return FALSE; // never shown: the window would cover the windows of other tests
+}
+
+// Notes the window and closes it, which ends Run's message loop.
+void NoteAndClose() {
+  ++g_run.Starts;
+  g_run.GfxSet = Gfx != nullptr;
+  g_run.Window = Hwnd;
+  wchar_t text[64] = {};
+  GetWindowTextW(Hwnd, text, static_cast<int>(std::size(text)));
+  g_run.Title = text;
+  GetClassNameW(Hwnd, text, static_cast<int>(std::size(text)));
+  g_run.ClassName = text;
+  GetWindowRect(Hwnd, &g_run.Outer);
+  PostMessageW(Hwnd, WM_CLOSE, 0, 0);
+}
+
+constexpr wchar_t ProgramClass[] = L"Corvane.Tarvelin";
+
+TEST(Run, MakesSizesAndShowsTheWindowStartsARunAndEndsWithTheLoop) {
+  Testing::ResetMainWindow();
+  g_run = {};
+  ScopedSeam<ProbeStart> start(ProbeStartSeam(), ProbeStart{NoteAndClose});
+  ScopedImportHook show("user32.dll", "ShowWindow", reinterpret_cast<const void *>(&RecordShow));
+
+  EXPECT_EQ(MainWindow::Run(), 0);
+  EXPECT_EQ(Gfx, nullptr) << "the drawing object is gone, but still pointed at";
+  EXPECT_EQ(g_run.Starts, 1);
+  EXPECT_TRUE(g_run.GfxSet);
+  ASSERT_NE(g_run.Window, nullptr);
+  EXPECT_FALSE(IsWindow(g_run.Window));
+  EXPECT_EQ(g_run.Title, L"Corvane 電腦環境檢測");
+  EXPECT_EQ(g_run.ClassName, ProgramClass);
+  const SIZE outer = OuterSize(Dpi);
+  EXPECT_EQ(g_run.Outer.right - g_run.Outer.left, outer.cx);
+  EXPECT_EQ(g_run.Outer.bottom - g_run.Outer.top, outer.cy);
+  EXPECT_EQ(g_run.Shown, g_run.Window);
+  EXPECT_EQ(g_run.ShowCommand, SW_SHOW);
+  EXPECT_TRUE(Busy.load());
+
+  UnregisterClassW(ProgramClass, GetModuleHandleW(nullptr));
+  MSG quit;
+  PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+  Testing::ResetMainWindow();
+}
+
+LRESULT CALLBACK RefuseWindows(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) return 1;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(Run, WithoutAWindowClassOrAWindowReturnsOneAndForgetsTheDrawingObject) {
+  Testing::ResetMainWindow();
+  ScopedSeam<ProbeStart> start(ProbeStartSeam(), ProbeStart{[] { ADD_FAILURE() << "a run started"; }});
+  HINSTANCE module = GetModuleHandleW(nullptr);
+  {
+    SCOPED_TRACE("the class name is taken");
+    WNDCLASSEXW taken{};
+    taken.cbSize = sizeof taken;
+    taken.lpfnWndProc = DefWindowProcW;
+    taken.hInstance = module;
+    taken.lpszClassName = ProgramClass;
+    ASSERT_NE(RegisterClassExW(&taken), 0);
+    EXPECT_EQ(MainWindow::Run(), 1);
+    EXPECT_EQ(Gfx, nullptr);
+    EXPECT_EQ(Hwnd, nullptr);
+    UnregisterClassW(ProgramClass, module);
+  }
+  {
+    SCOPED_TRACE("the window is refused");
+    HHOOK refuse = SetWindowsHookExW(WH_CBT, RefuseWindows, nullptr, GetCurrentThreadId());
+    ASSERT_NE(refuse, nullptr);
+    const int32_t result = MainWindow::Run();
+    UnhookWindowsHookEx(refuse);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Gfx, nullptr);
+    EXPECT_EQ(Hwnd, nullptr);
+    EXPECT_TRUE(UnregisterClassW(ProgramClass, module)) << "Run registered no class";
+  }
+}
 
 TEST(WndProc, MinimumTrackSizeFollowsDpi) {
   struct Case {
@@ -72,6 +188,40 @@ TEST(StartProbe, SecondStartWhileBusyChangesNothing) {
   EXPECT_EQ(Scroll, 50);
   EXPECT_TRUE(Busy.load());
   Busy.store(false);
+}
+
+int g_starts = 0;
+void CountStart() { ++g_starts; }
+
+TEST(StartProbe, RepaintsAtOnceAndStartsNoSecondRunWhileBusy) {
+  LiveWindow window;
+  g_starts = 0;
+  ScopedSeam<ProbeStart> start(ProbeStartSeam(), ProbeStart{CountStart});
+  Scroll = 120;
+  window.ForgetRepaint();
+  StartProbe();
+  EXPECT_EQ(g_starts, 1);
+  EXPECT_TRUE(Busy.load());
+  EXPECT_EQ(Scroll, 0);
+  EXPECT_TRUE(window.RepaintRequested()) << "the running card waits for the run";
+
+  Scroll = 50;
+  window.ForgetRepaint();
+  StartProbe();
+  EXPECT_EQ(g_starts, 1);
+  EXPECT_EQ(Scroll, 50);
+  EXPECT_FALSE(window.RepaintRequested());
+}
+
+TEST(StartProbe, AThreadThatCannotStartGivesTheRunBack) {
+  LiveWindow window;
+  ScopedSeam<ProbeStart> start(
+      ProbeStartSeam(),
+      ProbeStart{[] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); }});
+  window.ForgetRepaint();
+  EXPECT_THROW(StartProbe(), std::system_error);
+  EXPECT_FALSE(Busy.load()) << "nothing would ever clear Busy";
+  EXPECT_TRUE(window.RepaintRequested());
 }
 
 Report FinishedRun() {
