@@ -17,6 +17,63 @@ constexpr int32_t TitleStyle = 0, BodyStyle = 1, HeadingStyle = 2, FooterStyle =
 
 constexpr float FooterHeight = 76;
 
+// The list clip, popped on every way out of the row list: a row whose measure fails must not
+// leave it on the target for the rest of the frame.
+class ClipScope {
+public:
+  ClipScope(Tarvelin::Gfx &gfx, float left, float top, float right, float bottom) : gfx_(gfx) {
+    gfx_.PushClip(left, top, right, bottom);
+  }
+  ~ClipScope() { gfx_.PopClip(); }
+  ClipScope(const ClipScope &) = delete;
+  ClipScope &operator=(const ClipScope &) = delete;
+
+private:
+  Tarvelin::Gfx &gfx_;
+};
+
+// Measures every row, draws those that touch the list viewport and records every row button
+// (drawn only where it touches the viewport); returns the height of the whole list.
+float DrawRows(Tarvelin::Gfx &gfx, const Report *shown, float W) {
+  const ClipScope clip(gfx, 0, ListTop, W, ListBottom);
+  float content = 0;
+  if (shown == nullptr) return content;
+  for (const CheckItem &item : shown->Items) {
+    const float y = ListTop - Scroll + content;
+    std::optional<Button> button;
+    float buttonWidth = 0;
+    float textWidth = W - 134;
+    if (item.Fix != Tarvelin::Fix::None) {
+      button = FixButton(item.Fix);
+      buttonWidth = ButtonWidth(button->Label);
+      textWidth -= buttonWidth + 16;
+    }
+    const float itemTitleHeight = gfx.MeasureText(item.Title, HeadingStyle, textWidth).Height;
+    const float detailHeight = gfx.MeasureText(item.Detail, BodyStyle, textWidth).Height;
+    const float rowHeight = 14 + itemTitleHeight + 4 + detailHeight + 14;
+    if (y + rowHeight >= ListTop && y <= ListBottom) {
+      const int32_t colour = Tarvelin::Gfx::LevelColor(item.Level);
+      gfx.FillRoundRect(32, y, W - 32, y + rowHeight, 8, Surface, 1);
+      gfx.FillRect(32, y + 10, 35, y + rowHeight - 10, colour, 1);
+      gfx.DrawIcon(Tarvelin::Gfx::LevelIcon(item.Level), colour, 50, y + 14, 20);
+      gfx.DrawText(item.Title, HeadingStyle, 84, y + 12, textWidth, PrimaryText, 0);
+      gfx.DrawText(item.Detail, BodyStyle, 84, y + 12 + itemTitleHeight + 4, textWidth, SecondaryText, 0);
+    }
+    if (button) {
+      button->R = W - 48;
+      button->L = button->R - buttonWidth;
+      button->T = y + rowHeight / 2 - 17;
+      button->B = button->T + 34;
+      button->InList = true;
+      Buttons.push_back(*button);
+      if (button->B >= ListTop && button->T <= ListBottom)
+        DrawButton(Buttons.back(), static_cast<int32_t>(Buttons.size()) - 1);
+    }
+    content += rowHeight + 8;
+  }
+  return content;
+}
+
 } // namespace
 
 float CardHeight(float titleHeight, float subtitleHeight) {
@@ -77,50 +134,11 @@ void Draw(float width, float height) {
   gfx.DrawText(title, HeadingStyle, 96, cardTop + 18, W - 148, PrimaryText, 0);
   gfx.DrawText(subtitle, BodyStyle, 96, cardTop + 18 + titleHeight + 6, W - 148, SecondaryText, 0);
 
-  // Row list. Every row is measured, so ContentHeight is right; only rows that touch the
-  // viewport are drawn. Row buttons are recorded even when scrolled out of view.
+  // Row list. Every row is measured, so ContentHeight is right.
   ListTop = cardBottom + 18;
   ListBottom = H - FooterHeight;
-  gfx.PushClip(0, ListTop, W, ListBottom);
   Buttons.clear();
-  float content = 0;
-  if (shown != nullptr) {
-    for (const CheckItem &item : shown->Items) {
-      const float y = ListTop - Scroll + content;
-      std::optional<Button> button;
-      float buttonWidth = 0;
-      float textWidth = W - 134;
-      if (item.Fix != Tarvelin::Fix::None) {
-        button = FixButton(item.Fix);
-        buttonWidth = ButtonWidth(button->Label);
-        textWidth -= buttonWidth + 16;
-      }
-      const float itemTitleHeight = gfx.MeasureText(item.Title, HeadingStyle, textWidth).Height;
-      const float detailHeight = gfx.MeasureText(item.Detail, BodyStyle, textWidth).Height;
-      const float rowHeight = 14 + itemTitleHeight + 4 + detailHeight + 14;
-      if (y + rowHeight >= ListTop && y <= ListBottom) {
-        const int32_t colour = Tarvelin::Gfx::LevelColor(item.Level);
-        gfx.FillRoundRect(32, y, W - 32, y + rowHeight, 8, Surface, 1);
-        gfx.FillRect(32, y + 10, 35, y + rowHeight - 10, colour, 1);
-        gfx.DrawIcon(Tarvelin::Gfx::LevelIcon(item.Level), colour, 50, y + 14, 20);
-        gfx.DrawText(item.Title, HeadingStyle, 84, y + 12, textWidth, PrimaryText, 0);
-        gfx.DrawText(item.Detail, BodyStyle, 84, y + 12 + itemTitleHeight + 4, textWidth, SecondaryText, 0);
-      }
-      if (button) {
-        button->R = W - 48;
-        button->L = button->R - buttonWidth;
-        button->T = y + rowHeight / 2 - 17;
-        button->B = button->T + 34;
-        button->InList = true;
-        Buttons.push_back(*button);
-        if (button->B >= ListTop && button->T <= ListBottom)
-          DrawButton(Buttons.back(), static_cast<int32_t>(Buttons.size()) - 1);
-      }
-      content += rowHeight + 8;
-    }
-  }
-  ContentHeight = content;
-  gfx.PopClip();
+  ContentHeight = DrawRows(gfx, shown, W);
 
   // Scrollbar: a thumb without a track, and a strip that dims rows cut at the top.
   const ThumbSpan thumb = ThumbFor(ListTop, ListBottom, ContentHeight, Scroll);

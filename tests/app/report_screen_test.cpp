@@ -2,16 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "button_look.h"
+#include "platform/hresult_error.h"
 #include "screen_window.h"
+#include "support/draw_recorder.h"
 
 namespace Tarvelin::MainWindow {
 namespace {
 
+using Testing::Drawn;
+using Testing::DrawRecorder;
 using Testing::ScreenWindow;
 
 constexpr wchar_t Description[] =
@@ -286,6 +293,374 @@ TEST(Draw, VeryLongListKeepsThumbThirtyHigh) {
   Scroll = ContentHeight - view;
   window.Paint();
   EXPECT_NEAR(ThumbBottom, ListBottom, 0.01f);
+}
+
+// ---- Every drawing call of a paint, against the layout of the report screen ----
+
+constexpr int32_t Background = 0x0F1216, Surface = 0x171B21, Primary = 0xE6E9EE, Secondary = 0x8B95A3, Line = 0x2A313B,
+                  Accent = 0x3B82F6, NoticeGreen = 0x22C55E;
+
+// The level look, spelt out rather than taken from the drawing layer.
+int32_t ColourOf(Level level) {
+  switch (level) {
+  case Level::Pass: return 0x22C55E;
+  case Level::Warn: return 0xF59E0B;
+  case Level::Fail: return 0xEF4444;
+  default: return 0x60A5FA;
+  }
+}
+const wchar_t *IconOf(Level level) {
+  switch (level) {
+  case Level::Pass: return L"circle-check";
+  case Level::Warn: return L"triangle-alert";
+  case Level::Fail: return L"circle-x";
+  default: return L"info";
+  }
+}
+
+// The paint the screen's layout gives for a window of W x H DIP at the current Scroll,
+// Dragging, Notice, Hover, Pressed and Focus, with texts measured by the same Gfx.
+struct ExpectedPaint {
+  std::vector<Drawn> calls;
+  float listTop = 0, listBottom = 0, content = 0;
+};
+
+ExpectedPaint PaintOf(Tarvelin::Gfx &gfx, const Report *shown, float W, float H) {
+  using namespace Testing;
+  ExpectedPaint e;
+  auto &calls = e.calls;
+  calls.push_back(ClearTo(Background));
+
+  // Header
+  calls.push_back(IconAt(L"monitor-check", Accent, 32, 28, 26));
+  calls.push_back(TextAt(L"電腦環境檢測", 0, 70, 26, W - 102, Primary));
+  calls.push_back(TextAt(Description, 1, 32, 66, W - 64, Secondary));
+  const float hD = gfx.MeasureText(Description, 1, W - 64).Height;
+
+  // Verdict card
+  const float C = 66 + hD + 18;
+  Level level = Level::Info;
+  std::wstring title = L"正在檢測，請稍候…", subtitle = L"通常只需幾秒鐘。", icon = L"refresh-cw";
+  if (shown) {
+    level = shown->WorstLevel();
+    title = shown->VerdictText(), subtitle = shown->EstimateText(), icon = IconOf(level);
+  }
+  const float tH = gfx.MeasureText(title, 2, W - 148).Height, sH = gfx.MeasureText(subtitle, 1, W - 148).Height;
+  const float K = std::max(80.0f, 18 + tH + 6 + sH + 18);
+  const int32_t c = ColourOf(level);
+  calls.push_back(RoundFill(32, C, W - 32, C + K, 10, Surface));
+  calls.push_back(RoundFill(32, C, W - 32, C + K, 10, c, 0.08f));
+  calls.push_back(RoundOutline(32, C, W - 32, C + K, 10, c, 1, 0.55f));
+  calls.push_back(IconAt(icon, c, 52, C + K / 2 - 16, 32));
+  calls.push_back(TextAt(title, 2, 96, C + 18, W - 148, Primary));
+  calls.push_back(TextAt(subtitle, 1, 96, C + 18 + tH + 6, W - 148, Secondary));
+
+  // Row list
+  e.listTop = C + K + 18;
+  e.listBottom = H - 76;
+  calls.push_back(ClipTo(0, e.listTop, W, e.listBottom));
+  std::vector<Button> buttons;
+  float y = e.listTop - Scroll;
+  for (const CheckItem &item : shown ? shown->Items : std::vector<CheckItem>{}) {
+    const bool hasButton = item.Fix != Fix::None;
+    Button button = FixButton(item.Fix);
+    const float bw = hasButton ? gfx.MeasureLabelWidth(button.Label) + 58 : 0;
+    const float tw = W - 134 - (hasButton ? bw + 16 : 0);
+    const float rowTitle = gfx.MeasureText(item.Title, 2, tw).Height, dH = gfx.MeasureText(item.Detail, 1, tw).Height;
+    const float h = 14 + rowTitle + 4 + dH + 14;
+    if (y + h >= e.listTop && y <= e.listBottom) {
+      const int32_t colour = ColourOf(item.Level);
+      calls.push_back(RoundFill(32, y, W - 32, y + h, 8, Surface));
+      calls.push_back(RectFill(32, y + 10, 35, y + h - 10, colour));
+      calls.push_back(IconAt(IconOf(item.Level), colour, 50, y + 14, 20));
+      calls.push_back(TextAt(item.Title, 2, 84, y + 12, tw, Primary));
+      calls.push_back(TextAt(item.Detail, 1, 84, y + 12 + rowTitle + 4, tw, Secondary));
+    }
+    if (hasButton) {
+      button.R = W - 48, button.L = W - 48 - bw;
+      button.T = y + h / 2 - 17, button.B = button.T + 34;
+      button.InList = true;
+      buttons.push_back(button);
+      const auto index = static_cast<int32_t>(buttons.size()) - 1;
+      if (button.B >= e.listTop && button.T <= e.listBottom)
+        for (Drawn &call : Testing::ButtonLook(button, Hover == index, Pressed == index, Focus == index))
+          calls.push_back(std::move(call));
+    }
+    y += h + 8;
+  }
+  e.content = y + Scroll - e.listTop;
+  calls.push_back(Unclip());
+
+  // Scrollbar and fade strip
+  const float v = e.listBottom - e.listTop;
+  if (e.content > v) {
+    const float t = std::max(30.0f, v * v / e.content);
+    const float top = e.listTop + (v - t) * Scroll / (e.content - v);
+    calls.push_back(RoundFill(W - 13, top, W - 6, top + t, 3.5f, Dragging ? Secondary : Line));
+    if (Scroll > 0) calls.push_back(RectFill(0, e.listTop, W - 16, e.listTop + 10, Background, 0.85f));
+  }
+
+  // Footer: fill, top line, buttons right-aligned at W - 32, the line of text.
+  calls.push_back(RectFill(0, e.listBottom, W, H, Background));
+  calls.push_back(RectFill(0, e.listBottom, W, e.listBottom + 1, Line));
+  float textRight = W - 32;
+  if (shown) {
+    float x = W - 32;
+    for (auto [label, icon, primary] : {std::tuple{L"重新檢測", L"refresh-cw", true}, {L"複製結果", L"copy", false}}) {
+      Button button;
+      button.Label = label, button.Icon = icon, button.Primary = primary;
+      button.R = x, button.L = x - (gfx.MeasureLabelWidth(label) + 58);
+      button.T = e.listBottom + 20, button.B = e.listBottom + 56;
+      buttons.push_back(button);
+      const auto index = static_cast<int32_t>(buttons.size()) - 1;
+      for (Drawn &call : Testing::ButtonLook(button, Hover == index, Pressed == index, Focus == index))
+        calls.push_back(std::move(call));
+      x = button.L - 10;
+      textRight = button.L;
+    }
+  }
+  const std::wstring footer = Notice  ? *Notice
+                              : shown ? L"版本 1.0.0\u3000檢測時間 " + FormatMinute(shown->CheckTime)
+                                      : L"版本 1.0.0";
+  const float m = textRight - 48;
+  const float f = gfx.MeasureText(footer, 3, m).Height;
+  calls.push_back(TextAt(footer, 3, 32, e.listBottom + 38 - f / 2, m, Notice ? NoticeGreen : Secondary));
+  return e;
+}
+
+// Eleven rows of every level, most with a remedy, the firmware restart first: taller than
+// the screens below, so they scroll.
+std::shared_ptr<const Report> RemedyReport() {
+  return MakeReport({
+      {L"BIOS 虛擬化", Level::Fail, L"未開啟", Fix::Firmware},
+      {L"Hyper-V", Level::Warn, L"未啟用\n需要重新開機", Fix::WindowsFeatures},
+      {L"處理器", Level::Pass, L"8 核心", Fix::None},
+      {L"顯示卡", Level::Info, L"第一張\n第二張\n第三張", Fix::None},
+      {L".NET 桌面執行階段", Level::Fail, L"未安裝", Fix::DotnetDownload},
+      {L"記憶體", Level::Pass, L"32 GB", Fix::None},
+      {L"電源計畫", Level::Warn, L"省電模式", Fix::PowerOptions},
+      {L"記憶體完整性", Level::Info, L"已開啟", Fix::CoreIsolation},
+      {L"磁碟", Level::Pass, L"剩餘 200 GB\n固態硬碟", Fix::None},
+      {L"衝突軟體", Level::Warn, L"發現 1 個", Fix::AppsSettings},
+      {L"Windows 版本", Level::Fail, L"版本過舊", Fix::WindowsUpdate},
+  });
+}
+
+std::shared_ptr<const Report> PlainReport() {
+  return MakeReport({
+      {L"處理器", Level::Pass, L"8 核心", Fix::None},
+      {L"顯示卡", Level::Info, L"第一張\n第二張", Fix::None},
+      {L"記憶體", Level::Warn, L"8 GB，建議 16 GB 以上", Fix::None},
+      {L"磁碟", Level::Pass, L"剩餘 200 GB", Fix::None},
+  });
+}
+
+// One screen: the window in pixels and DPI, its size in DIP, what it shows and the state
+// of the window that Draw reads.
+struct Screen {
+  const char *name;
+  int pixelWidth, pixelHeight;
+  float dpi, W, H;
+  std::shared_ptr<const Report> (*report)();
+  bool busy = false;
+  bool toEnd = false; // scrolled to the largest offset
+  bool dragging = false;
+  const wchar_t *notice = nullptr;
+  int32_t hover = -1, pressed = -1, focus = -1;
+};
+
+std::shared_ptr<const Report> NoReport() { return nullptr; }
+
+const Screen Screens[] = {
+    {"running", 880, 704, 96, 880, 704, NoReport},
+    {"running, a finished report hidden", 880, 704, 96, 880, 704, RemedyReport, true},
+    {"running with a notice", 1200, 1020, 144, 800, 680, NoReport, true, false, false, L"無法存取剪貼簿"},
+    {"rows without remedies", 880, 760, 96, 880, 760, PlainReport},
+    {"rows without remedies at 144 DPI", 1200, 1020, 144, 800, 680, PlainReport, false, false, false, nullptr, 1},
+    {"remedies", 880, 704, 96, 880, 704, RemedyReport, false, false, false, nullptr, 0, -1, 1},
+    {"remedies scrolled to the end", 880, 704, 96, 880, 704, RemedyReport, false, true, true, nullptr, 6},
+    {"remedies at 144 DPI", 1200, 1020, 144, 800, 680, RemedyReport, false, false, false, L"已複製", 7, 7, 8},
+    {"remedies at 144 DPI scrolled to the end", 1200, 1020, 144, 800, 680, RemedyReport, false, true, false, nullptr, 5,
+     -1, 4},
+};
+
+// Paints the screen once through the window's own paint, on a recording target.
+struct RecordedScreen {
+  ScreenWindow window;
+  DrawRecorder recorder;
+  std::shared_ptr<const Report> report;
+  ExpectedPaint expected;
+
+  explicit RecordedScreen(const Screen &s)
+      : window(s.pixelWidth, s.pixelHeight, s.dpi), recorder(window.Gfx()), report(s.report()) {
+    StoreCurrentReport(report);
+    Busy = s.busy;
+    Dragging = s.dragging;
+    if (s.notice) Notice = s.notice;
+    Hover = s.hover, Pressed = s.pressed, Focus = s.focus;
+    const Report *shown = s.busy ? nullptr : report.get();
+    if (s.toEnd) {
+      const ExpectedPaint top = PaintOf(window.Gfx(), shown, s.W, s.H);
+      Scroll = top.content - (top.listBottom - top.listTop);
+    }
+    window.Paint();
+    expected = PaintOf(window.Gfx(), shown, s.W, s.H);
+  }
+};
+
+TEST(DrawCalls, EveryScreenCallByCall) {
+  for (const Screen &s : Screens) {
+    SCOPED_TRACE(s.name);
+    RecordedScreen screen(s);
+    RECT client{};
+    GetClientRect(screen.window.Handle(), &client);
+    ASSERT_EQ(client.right, s.pixelWidth);
+    ASSERT_EQ(client.bottom, s.pixelHeight);
+    Testing::ExpectSameCalls(screen.recorder.Calls, screen.expected.calls);
+    EXPECT_NEAR(ListTop, screen.expected.listTop, 0.01f);
+    EXPECT_FLOAT_EQ(ListBottom, s.H - 76);
+    EXPECT_NEAR(ContentHeight, screen.expected.content, 0.01f);
+  }
+}
+
+// The first call that is of the kind and, when a text is given, draws that text or icon.
+const Drawn &Find(const std::vector<Drawn> &calls, Drawn::Kind kind, std::wstring_view text = {}) {
+  for (const Drawn &call : calls)
+    if (call.What == kind && (text.empty() || call.Text == text)) return call;
+  static const Drawn none{};
+  ADD_FAILURE() << "not drawn";
+  return none;
+}
+
+// The first call of the kind whose colour and opacity are these.
+const Drawn &Find(const std::vector<Drawn> &calls, Drawn::Kind kind, int32_t colour, float opacity) {
+  for (const Drawn &call : calls)
+    if (call.What == kind && call.Colour == colour && call.Opacity == opacity) return call;
+  static const Drawn none{};
+  ADD_FAILURE() << "not drawn";
+  return none;
+}
+
+// Styles 1 and 2 at 9 DIP while it lives: card texts short enough for the card's minimum height.
+class SmallTexts {
+public:
+  explicit SmallTexts(Tarvelin::Gfx &gfx) : gfx_(gfx), saved_{gfx.Formats[1], gfx.Formats[2]} {
+    gfx.Formats[1] = gfx.CreateFormat(9, 400);
+    gfx.Formats[2] = gfx.CreateFormat(9, 600);
+  }
+  ~SmallTexts() {
+    for (int i : {1, 2}) {
+      gfx_.Formats[i]->Release();
+      gfx_.Formats[i] = saved_[i - 1];
+    }
+  }
+  SmallTexts(const SmallTexts &) = delete;
+  SmallTexts &operator=(const SmallTexts &) = delete;
+
+private:
+  Tarvelin::Gfx &gfx_;
+  IDWriteTextFormat *saved_[2];
+};
+
+TEST(DrawCalls, RunningCardAtItsMinimumHeight) {
+  ScreenWindow window(880, 704);
+  DrawRecorder recorder(window.Gfx());
+  const SmallTexts small(window.Gfx());
+  window.Paint();
+  const auto &calls = recorder.Calls;
+  Testing::ExpectSameCalls(calls, PaintOf(window.Gfx(), nullptr, 880, 704).calls);
+
+  const Drawn &card = Find(calls, Drawn::Kind::FillRounded);
+  ASSERT_FLOAT_EQ(card.Bottom - card.Top, 80);
+  const Drawn &icon = Find(calls, Drawn::Kind::Icon, L"refresh-cw");
+  EXPECT_FLOAT_EQ(icon.Top, card.Top + 24);
+  // The texts keep 18 from the card's top, not centred in it.
+  EXPECT_FLOAT_EQ(Find(calls, Drawn::Kind::Text, L"正在檢測，請稍候…").Top, card.Top + 18);
+}
+
+// The x ranges of the screen's parts, on the remedy screen at 96 DPI (W = 880).
+TEST(DrawCalls, HorizontalGeometryAtAGlance) {
+  RecordedScreen screen(Screens[6]); // scrolled: thumb and fade strip drawn
+  const auto &calls = screen.recorder.Calls;
+  const float W = 880;
+  const Button &copy = Buttons.back();
+  const Button &firmware = Buttons.front();
+  const auto right = [](const Drawn &text) { return text.Left + text.Width; };
+  const Drawn &header = Find(calls, Drawn::Kind::Text, L"電腦環境檢測");
+  const Drawn &description = Find(calls, Drawn::Kind::Text, Description);
+  const Drawn &card = Find(calls, Drawn::Kind::FillRounded);
+  const Drawn &cardTitle = Find(calls, Drawn::Kind::Text, screen.report->VerdictText());
+  const Drawn &plainTitle = Find(calls, Drawn::Kind::Text, L"磁碟");
+  const Drawn &remedyTitle = Find(calls, Drawn::Kind::Text, L"Windows 版本");
+  const Drawn &rowIcon = Find(calls, Drawn::Kind::Icon, L"circle-check");
+  const Drawn &footer = calls.back();
+  const float bw = screen.window.Gfx().MeasureLabelWidth(L"重新開機進入 BIOS") + 58;
+  const Drawn &bar = Find(calls, Drawn::Kind::Fill, ColourOf(Level::Pass), 1);
+  const Drawn &thumb = Find(calls, Drawn::Kind::FillRounded, Secondary, 1); // dragged
+  const Drawn &fade = Find(calls, Drawn::Kind::Fill, Background, 0.85f);
+  struct Case {
+    const char *what;
+    float from, to, expectedFrom, expectedTo;
+  } cases[] = {
+      {"description", description.Left, right(description), 32, W - 32},
+      {"verdict card", card.Left, card.Right, 32, W - 32},
+      {"header title box", header.Left, right(header), 70, W - 32},
+      {"card title box", cardTitle.Left, right(cardTitle), 96, W - 52},
+      {"row level bar", bar.Left, bar.Right, 32, 35},
+      {"row icon", rowIcon.Left, rowIcon.Left + rowIcon.Width, 50, 70},
+      {"row text box", plainTitle.Left, right(plainTitle), 84, W - 50},
+      {"row text box beside a button", remedyTitle.Left, right(remedyTitle), 84, Buttons[6].L - 18},
+      {"row button", firmware.L, firmware.R, W - 48 - bw, W - 48},
+      {"scrollbar thumb", thumb.Left, thumb.Right, W - 13, W - 6},
+      {"fade strip", fade.Left, fade.Right, 0, W - 16},
+      {"footer text box", footer.Left, right(footer), 32, copy.L - 16},
+  };
+  for (const Case &c : cases) {
+    EXPECT_NEAR(c.from, c.expectedFrom, 0.01f) << c.what;
+    EXPECT_NEAR(c.to, c.expectedTo, 0.01f) << c.what;
+  }
+}
+
+TEST(DrawCalls, ScrolledToTheEnd) {
+  for (const Screen &s : {Screens[6], Screens[8]}) {
+    SCOPED_TRACE(s.name);
+    RecordedScreen screen(s);
+    ASSERT_GT(Scroll, 0);
+    const auto &calls = screen.recorder.Calls;
+    // The last row ends 8 above the bottom of the list, the thumb at the bottom.
+    const Drawn &lastRow = Find(calls, Drawn::Kind::Text, L"Windows 版本");
+    float rowBottom = 0;
+    for (const Drawn &call : calls)
+      if (call.What == Drawn::Kind::FillRounded && call.Radius == 8 && call.Top == lastRow.Top - 12)
+        rowBottom = call.Bottom;
+    EXPECT_NEAR(rowBottom, ListBottom - 8, 0.01f);
+    EXPECT_NEAR(ThumbBottom, ListBottom, 0.01f);
+  }
+}
+
+// A row whose text cannot be laid out ends the paint with the failure, and the list clip
+// is popped all the same.
+TEST(DrawCalls, ListClipIsPoppedWhenARowFails) {
+  struct Case {
+    const wchar_t *text;
+    int passing; // layouts of the text made before the one that fails
+  } cases[] = {
+      {L"顯示卡", 0},               // a row title, measured
+      {L"未啟用\n需要重新開機", 0}, // a row detail, measured
+      {L"重新開機進入 BIOS", 0},    // a remedy caption, measured for the button's width
+      {L"處理器", 1},               // a row title, drawn
+      {L"重新開機進入 BIOS", 1},    // a remedy caption, drawn
+  };
+  for (const Case &c : cases) {
+    RecordedScreen screen(Screens[5]);
+    screen.recorder.Calls.clear();
+    screen.recorder.FailLayoutOf = c.text;
+    screen.recorder.LayoutsToPass = c.passing;
+    EXPECT_THROW(screen.window.Paint(), HResultError);
+    EXPECT_FALSE(screen.recorder.FailLayoutOf) << "the text was not laid out";
+    EXPECT_EQ(screen.recorder.CountOf(Drawn::Kind::PushClip), 1);
+    EXPECT_EQ(screen.recorder.CountOf(Drawn::Kind::PopClip), 1);
+  }
 }
 
 } // namespace

@@ -84,7 +84,7 @@ public:
   HRESULT STDMETHODCALLTYPE CreateTextLayout(const WCHAR *text, UINT32 length, IDWriteTextFormat *format, FLOAT width,
                                              FLOAT height, IDWriteTextLayout **layout) override {
     std::wstring laid(text, length);
-    if (recorder_.FailLayoutOf == laid) {
+    if (recorder_.FailLayoutOf == laid && recorder_.LayoutsToPass-- == 0) {
       recorder_.FailLayoutOf.reset();
       *layout = nullptr;
       return E_FAIL;

@@ -69,8 +69,10 @@ public:
 
   // Every drawing call, in order, since the recorder was made or last emptied.
   std::vector<Drawn> Calls;
-  // The next text layout of exactly this text cannot be made (E_FAIL), once.
+  // After LayoutsToPass more layouts of exactly this text, the next one cannot be made
+  // (E_FAIL); then FailLayoutOf is emptied.
   std::optional<std::wstring> FailLayoutOf;
+  int LayoutsToPass = 0;
 
   int CountOf(Drawn::Kind kind) const;
 
