@@ -116,10 +116,6 @@ TEST(Report, PlainTextOfTwoRowsIsExact) {
                           L"[注意] Hyper-V 功能\r\n"
                           L"    第一行\n    第二行\r\n";
   EXPECT_EQ(report.ToPlainText(), expected);
-  // The clipboard gets these exact UTF-16 code units.
-  std::wstring text = report.ToPlainText();
-  EXPECT_EQ(text.size(), expected.size());
-  EXPECT_EQ(text.find(L"\r\n    第二行"), std::wstring::npos);
 }
 
 TEST(Report, PlainTextTagsAndDetailEdges) {
