@@ -62,7 +62,7 @@ private:
 };
 
 // Puts the drawing object's device objects and text factory back as they were, whatever
-// stand-ins a test put in.
+// stand-ins a test put in. Made after the stand-ins, so that it ends before them.
 class DeviceObjectsRestored {
 public:
   explicit DeviceObjectsRestored(Tarvelin::Gfx &gfx)
@@ -184,9 +184,9 @@ TEST(DpiChange, BeforeTheFirstPaintTheTargetIsMadeAtTheNewDpi) {
 
 TEST(WndProcFrame, AFailingHandlerLeavesTheMessageToTheDefaultProcedure) {
   LiveWindow window;
-  DeviceObjectsRestored restored(*MainWindow::Gfx);
   FakeTarget refusing;
   refusing.Result = E_FAIL; // Resize fails
+  DeviceObjectsRestored restored(*MainWindow::Gfx);
   MainWindow::Gfx->Target = refusing.As<ID2D1HwndRenderTarget>();
 
   DefaultProcedureWatch defaults(WM_SIZE);
@@ -248,11 +248,11 @@ BOOL WINAPI RecordEnd(HWND window, const PAINTSTRUCT *paint) {
 TEST(OnPaint, ADrawingFailureEndsTheFrameAndThePaintAndTheNextPaintWorks) {
   LiveWindow window;
   StoreCurrentReport(ShortReport());
-  DeviceObjectsRestored restored(*MainWindow::Gfx);
   FakeTarget target;
   FakeBrush brush;
   FakeCom refusingText;
   refusingText.Result = E_FAIL; // every text layout fails, so Draw fails at its first text
+  DeviceObjectsRestored restored(*MainWindow::Gfx);
   MainWindow::Gfx->Target = target.As<ID2D1HwndRenderTarget>();
   MainWindow::Gfx->Brush = brush.As<ID2D1SolidColorBrush>();
   MainWindow::Gfx->DeviceContext5 = nullptr;
