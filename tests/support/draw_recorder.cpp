@@ -188,35 +188,35 @@ private:
 
 // The stand-ins, each able to reach the recorder from the fake's own pointer.
 struct DrawRecorder::Parts {
-  struct Target : FakeCom {
+  struct RecordingTarget : FakeCom {
     Parts *Owner = nullptr;
   };
-  struct Context : FakeDeviceContext5 {
+  struct RecordingContext : FakeDeviceContext5 {
     Parts *Owner = nullptr;
   };
 
   Parts(Tarvelin::Gfx &gfx, DrawRecorder &recorder)
       : Gfx(gfx), Recorder(recorder), Factory(gfx.DWriteFactory, gfx, recorder) {
-    target.Owner = this;
-    context.Owner = this;
-    target.Override(
+    Target.Owner = this;
+    Context.Owner = this;
+    Target.Override(
         Slot::Clear, +[](FakeCom *self, const D2D1_COLOR_F *colour) {
           Drawn call = ClearTo(ColourOf(*colour));
           call.Opacity = colour->a;
           OwnerOf(self).Record(std::move(call));
         });
-    target.Override(
+    Target.Override(
         Slot::FillRectangle, +[](FakeCom *self, const D2D1_RECT_F *shape, ID2D1Brush *) {
           OwnerOf(self).RecordShape(Shape(Drawn::Kind::Fill, shape->left, shape->top, shape->right, shape->bottom));
         });
-    target.Override(
+    Target.Override(
         Slot::FillRoundedRectangle, +[](FakeCom *self, const D2D1_ROUNDED_RECT *shape, ID2D1Brush *) {
           const D2D1_RECT_F &r = shape->rect;
           Drawn call = Shape(Drawn::Kind::FillRounded, r.left, r.top, r.right, r.bottom);
           call.Radius = shape->radiusX;
           OwnerOf(self).RecordShape(std::move(call));
         });
-    target.Override(
+    Target.Override(
         Slot::DrawRoundedRectangle,
         +[](FakeCom *self, const D2D1_ROUNDED_RECT *shape, ID2D1Brush *, FLOAT stroke, ID2D1StrokeStyle *) {
           // Back to the bounds given to DrawRoundRect, which insets its path by half the stroke.
@@ -227,15 +227,15 @@ struct DrawRecorder::Parts {
           call.Stroke = stroke;
           OwnerOf(self).RecordShape(std::move(call));
         });
-    target.Override(
+    Target.Override(
         Slot::PushAxisAlignedClip, +[](FakeCom *self, const D2D1_RECT_F *clip, D2D1_ANTIALIAS_MODE) {
           OwnerOf(self).Record(ClipTo(clip->left, clip->top, clip->right, clip->bottom));
         });
-    target.Override(
+    Target.Override(
         Slot::PopAxisAlignedClip, +[](FakeCom *self) { OwnerOf(self).Record(Unclip()); });
-    target.Override(
+    Target.Override(
         Slot::SetTransform, +[](FakeCom *self, const D2D1_MATRIX_3X2_F *matrix) { OwnerOf(self).Transform = *matrix; });
-    target.Override(
+    Target.Override(
         Slot::DrawTextLayout,
         +[](FakeCom *self, D2D1_POINT_2F origin, IDWriteTextLayout *layout, ID2D1Brush *, D2D1_DRAW_TEXT_OPTIONS) {
           Parts &parts = OwnerOf(self);
@@ -249,15 +249,16 @@ struct DrawRecorder::Parts {
           call.Centred = layout->GetParagraphAlignment() == DWRITE_PARAGRAPH_ALIGNMENT_CENTER;
           parts.RecordShape(std::move(call));
         });
-    context.Override(
-        Slot::DrawSvgDocument,
-        +[](FakeCom *self, ID2D1SvgDocument *document) { static_cast<Context *>(self)->Owner->RecordIcon(document); });
+    Context.Override(
+        Slot::DrawSvgDocument, +[](FakeCom *self, ID2D1SvgDocument *document) {
+          static_cast<RecordingContext *>(self)->Owner->RecordIcon(document);
+        });
 
     // Whatever target the Gfx had goes; its own factory stays behind the recording one.
     gfx.DiscardDeviceResources();
-    gfx.Target = target.As<ID2D1HwndRenderTarget>();
-    gfx.Brush = brush.As<ID2D1SolidColorBrush>();
-    gfx.DeviceContext5 = context.As<ID2D1DeviceContext5>();
+    gfx.Target = Target.As<ID2D1HwndRenderTarget>();
+    gfx.Brush = Brush.As<ID2D1SolidColorBrush>();
+    gfx.DeviceContext5 = Context.As<ID2D1DeviceContext5>();
     gfx.DWriteFactory = &Factory;
   }
 
@@ -266,13 +267,13 @@ struct DrawRecorder::Parts {
     Gfx.DWriteFactory = Factory.Real();
   }
 
-  static Parts &OwnerOf(FakeCom *self) { return *static_cast<Target *>(self)->Owner; }
+  static Parts &OwnerOf(FakeCom *self) { return *static_cast<RecordingTarget *>(self)->Owner; }
 
   void Record(Drawn call) { Recorder.Calls.push_back(std::move(call)); }
 
   // Colour and opacity are the brush's, set just before the call.
   void RecordShape(Drawn call) {
-    const D2D1_COLOR_F colour = brush.Colours.empty() ? D2D1_COLOR_F{} : brush.Colours.back();
+    const D2D1_COLOR_F colour = Brush.Colours.empty() ? D2D1_COLOR_F{} : Brush.Colours.back();
     call.Colour = ColourOf(colour);
     call.Opacity = colour.a;
     Record(std::move(call));
@@ -293,9 +294,9 @@ struct DrawRecorder::Parts {
   Tarvelin::Gfx &Gfx;
   DrawRecorder &Recorder;
   RecordingFactory Factory;
-  Target target;
-  FakeBrush brush;
-  Context context;
+  RecordingTarget Target;
+  FakeBrush Brush;
+  RecordingContext Context;
   D2D1_MATRIX_3X2_F Transform{1, 0, 0, 1, 0, 0};
 };
 
