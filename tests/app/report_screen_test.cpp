@@ -628,13 +628,14 @@ TEST(DrawCalls, ScrolledToTheEnd) {
     ASSERT_GT(Scroll, 0);
     const auto &calls = screen.recorder.Calls;
     // The last row ends 8 above the bottom of the list, the thumb at the bottom.
-    const Drawn &lastRow = Find(calls, Drawn::Kind::Text, L"Windows 版本");
-    float rowBottom = 0;
-    for (const Drawn &call : calls)
-      if (call.What == Drawn::Kind::FillRounded && call.Radius == 8 && call.Top == lastRow.Top - 12)
-        rowBottom = call.Bottom;
-    EXPECT_NEAR(rowBottom, ListBottom - 8, 0.01f);
-    EXPECT_NEAR(ThumbBottom, ListBottom, 0.01f);
+    const Drawn *lastRow = nullptr, *thumb = nullptr;
+    for (const Drawn &call : calls) {
+      if (call.What == Drawn::Kind::FillRounded && call.Radius == 8) lastRow = &call;
+      if (call.What == Drawn::Kind::FillRounded && call.Radius == 3.5f) thumb = &call;
+    }
+    ASSERT_TRUE(lastRow && thumb);
+    EXPECT_NEAR(lastRow->Bottom, ListBottom - 8, 0.01f);
+    EXPECT_NEAR(thumb->Bottom, ListBottom, 0.01f);
   }
 }
 
