@@ -12,6 +12,8 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
+WmiPlatform g_platform{CoCreateInstance};
+
 // Each enumeration step waits at most this long for the service's next object.
 constexpr LONG kNextTimeoutMs = 15000;
 
@@ -66,8 +68,8 @@ std::optional<std::vector<std::wstring>> QueryWmiStrings(const std::wstring &wmi
     ComPtr<IWbemServices> services;
     ComPtr<IEnumWbemClassObject> enumerator;
 
-    if (FAILED(CoCreateInstance(__uuidof(WbemLocator), nullptr, CLSCTX_INPROC_SERVER, __uuidof(IWbemLocator),
-                                reinterpret_cast<void **>(locator.GetAddressOf()))))
+    if (FAILED(g_platform.CreateInstance(__uuidof(WbemLocator), nullptr, CLSCTX_INPROC_SERVER, __uuidof(IWbemLocator),
+                                         reinterpret_cast<void **>(locator.GetAddressOf()))))
       return std::nullopt;
 
     namespacePath.Reset(wmiNamespace.c_str());
@@ -105,5 +107,7 @@ std::optional<std::vector<std::wstring>> QueryWmiStrings(const std::wstring &wmi
     return std::nullopt;
   }
 }
+
+WmiPlatform &WmiSeam() { return g_platform; }
 
 } // namespace Tarvelin::Probe

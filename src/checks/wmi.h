@@ -1,5 +1,9 @@
 #pragma once
 
+#include <windows.h>
+
+#include <objbase.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,5 +18,14 @@ namespace Tarvelin::Probe {
 // security already set. Never throws.
 std::optional<std::vector<std::wstring>> QueryWmiStrings(const std::wstring &wmiNamespace, const std::wstring &query,
                                                          const std::wstring &property) noexcept;
+
+// How the query makes its WMI locator. A real run uses CoCreateInstance; tests hand out
+// a stand-in of the WMI objects with ScopedSeam (checks/seam.h). The proxy security call
+// needs no seam of its own: it goes to the services object's IClientSecurity.
+struct WmiPlatform {
+  HRESULT(WINAPI *CreateInstance)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID *);
+};
+
+WmiPlatform &WmiSeam();
 
 } // namespace Tarvelin::Probe

@@ -1,3 +1,4 @@
+#include "checks/fake_wmi.h"
 #include "checks/wmi.h"
 
 #include <windows.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 using namespace Tarvelin;
+using namespace Tarvelin::Testing;
 
 namespace {
 
@@ -206,5 +208,141 @@ TEST(QueryWmiStrings, LeavesNothingBehind) {
     EXPECT_EQ(handlesAfter, handlesBefore);
     EXPECT_LT(growth, kMarginBytesPerQuery * c.iterations);
     EXPECT_EQ(Probe::QueryWmiStrings(c.wmiNamespace, c.query, c.property), first);
+  }
+}
+
+// Answers the real service cannot be made to give, from a scripted stand-in: each case
+// also leaves no stand-in referenced, whatever path the query took.
+TEST(QueryWmiStrings, AnswersOfAStandInService) {
+  using Names = std::vector<std::wstring>;
+  const wchar_t withNul[] = L"GPU A\0hidden";
+  const struct {
+    const char *label;
+    std::vector<FakeStep> steps;
+    Answer expected;
+    HRESULT createResult = S_OK, connectResult = WBEM_S_NO_ERROR, blanketResult = S_OK, execResult = WBEM_S_NO_ERROR;
+  } cases[] = {
+      {"two objects, then the end", {Object(Named(L"GPU A")), Object(Named(L"GPU B"))}, Names{L"GPU A", L"GPU B"}},
+      {"no object at all", {}, Names{}},
+      {"the same name twice", {Object(Named(L"GPU A")), Object(Named(L"GPU A"))}, Names{L"GPU A", L"GPU A"}},
+      {"an empty name is a name", {Object(Named(L""))}, Names{L""}},
+      {"a NUL ends the text", {Object(Named(std::wstring(withNul, std::size(withNul) - 1)))}, Names{L"GPU A"}},
+      {"a NUL first gives an empty text", {Object(Named(std::wstring(L"\0GPU", 4)))}, Names{L""}},
+      {"the first step fails", {NextFails(WBEM_E_INVALID_QUERY)}, Names{}},
+      {"a step fails after two names",
+       {Object(Named(L"GPU A")), Object(Named(L"GPU B")), NextFails(WBEM_E_TRANSPORT_FAILURE), Object(Named(L"GPU C"))},
+       Names{L"GPU A", L"GPU B"}},
+      {"a step times out after two names",
+       {Object(Named(L"GPU A")), Object(Named(L"GPU B")), TimesOut(), Object(Named(L"GPU C"))},
+       Names{L"GPU A", L"GPU B"}},
+      {"a step hands out an empty pointer",
+       {Object(Named(L"GPU A")), EmptyPointer(), Object(Named(L"GPU C"))},
+       Names{L"GPU A"}},
+      {"a step ends early", {Object(Named(L"GPU A")), NoMoreObjects(), Object(Named(L"GPU C"))}, Names{L"GPU A"}},
+      {"an absent value is skipped",
+       {Object(Named(L"GPU A")), Object(OfType(VT_EMPTY)), Object(Named(L"GPU C"))},
+       Names{L"GPU A", L"GPU C"}},
+      {"an empty value is skipped",
+       {Object(Named(L"GPU A")), Object(OfType(VT_NULL)), Object(Named(L"GPU C"))},
+       Names{L"GPU A", L"GPU C"}},
+      {"a number is skipped",
+       {Object(Named(L"GPU A")), Object(OfType(VT_I4)), Object(Named(L"GPU C"))},
+       Names{L"GPU A", L"GPU C"}},
+      {"a list of texts is skipped",
+       {Object(Named(L"GPU A")), Object(OfType(VT_ARRAY | VT_BSTR)), Object(Named(L"GPU C"))},
+       Names{L"GPU A", L"GPU C"}},
+      {"a string type without a string is skipped",
+       {Object(Named(L"GPU A")), Object(NullString()), Object(Named(L"GPU C"))},
+       Names{L"GPU A", L"GPU C"}},
+      {"only unusable values", {Object(OfType(VT_NULL)), Object(OfType(VT_I4))}, Names{}},
+      {"the third object refuses the property",
+       {Object(Named(L"GPU A")), Object(Named(L"GPU B")), Object(Refused())},
+       std::nullopt},
+      {"the first object refuses the property", {Object(Refused())}, std::nullopt},
+      {"no locator", {Object(Named(L"GPU A"))}, std::nullopt, REGDB_E_CLASSNOTREG},
+      {"the namespace refuses", {Object(Named(L"GPU A"))}, std::nullopt, S_OK, HRESULT(WBEM_E_INVALID_NAMESPACE)},
+      {"the proxy security is refused", {Object(Named(L"GPU A"))}, std::nullopt, S_OK, WBEM_S_NO_ERROR, E_ACCESSDENIED},
+      {"the query is refused",
+       {Object(Named(L"GPU A"))},
+       std::nullopt,
+       S_OK,
+       WBEM_S_NO_ERROR,
+       S_OK,
+       HRESULT(WBEM_E_INVALID_QUERY)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.label);
+    FakeWmi wmi;
+    wmi.Steps.assign(c.steps.begin(), c.steps.end());
+    wmi.CreateResult = c.createResult;
+    wmi.ConnectResult = c.connectResult;
+    wmi.BlanketResult = c.blanketResult;
+    wmi.ExecResult = c.execResult;
+    EXPECT_EQ(Probe::QueryWmiStrings(L"root\\virtualization\\v2", L"SELECT Name FROM Msvm_PartitionableGpu", L"Name"),
+              c.expected);
+    EXPECT_EQ(wmi.StillHeld(), std::vector<std::wstring>{});
+  }
+}
+
+// Every call with its arguments, in order: one object per step with a 15 s wait, each
+// object read into a cleared value and released before the next step; at the end, or at
+// a failure, the enumerator, the services and the locator, each only when obtained.
+TEST(QueryWmiStrings, CallsOfOneQuery) {
+  const std::wstring create = L"CoCreateInstance WbemLocator no outer context=1 IWbemLocator";
+  const std::wstring connect = L"ConnectServer root\\virtualization\\v2 user=null password=null locale=null flags=0 "
+                               L"authority=null context=null";
+  const std::wstring blanket = L"SetBlanket services authentication=10 authorization=0 principal=null level=3 "
+                               L"impersonation=3 identity=null capabilities=0";
+  const std::wstring exec = L"ExecQuery WQL SELECT Name FROM Msvm_PartitionableGpu flags=48 context=null";
+  const std::wstring next = L"Next timeout=15000 count=1";
+  const std::wstring get = L" Name flags=0 value=cleared type=null flavor=null";
+
+  const struct {
+    const char *label;
+    std::vector<FakeStep> steps;
+    std::vector<std::wstring> calls;
+    HRESULT createResult = S_OK, connectResult = WBEM_S_NO_ERROR, blanketResult = S_OK, execResult = WBEM_S_NO_ERROR;
+  } cases[] = {
+      {"two objects, the second without a string",
+       {Object(Named(L"GPU A")), Object(OfType(VT_NULL))},
+       {create, connect, blanket, exec, next, L"Get object 1" + get, L"release object 1", next, L"Get object 2" + get,
+        L"release object 2", next, L"release enumerator", L"release services", L"release locator"}},
+      {"an object that refuses the property",
+       {Object(Named(L"GPU A")), Object(Refused()), Object(Named(L"GPU C"))},
+       {create, connect, blanket, exec, next, L"Get object 1" + get, L"release object 1", next, L"Get object 2" + get,
+        L"release object 2", L"release enumerator", L"release services", L"release locator"}},
+      {"a step that fails",
+       {NextFails(WBEM_E_FAILED), Object(Named(L"GPU A"))},
+       {create, connect, blanket, exec, next, L"release enumerator", L"release services", L"release locator"}},
+      {"no locator", {Object(Named(L"GPU A"))}, {create}, REGDB_E_CLASSNOTREG},
+      {"the namespace refuses",
+       {Object(Named(L"GPU A"))},
+       {create, connect, L"release locator"},
+       S_OK,
+       HRESULT(WBEM_E_INVALID_NAMESPACE)},
+      {"the proxy security is refused",
+       {Object(Named(L"GPU A"))},
+       {create, connect, blanket, L"release services", L"release locator"},
+       S_OK,
+       WBEM_S_NO_ERROR,
+       E_ACCESSDENIED},
+      {"the query is refused",
+       {Object(Named(L"GPU A"))},
+       {create, connect, blanket, exec, L"release services", L"release locator"},
+       S_OK,
+       WBEM_S_NO_ERROR,
+       S_OK,
+       HRESULT(WBEM_E_INVALID_QUERY)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.label);
+    FakeWmi wmi;
+    wmi.Steps.assign(c.steps.begin(), c.steps.end());
+    wmi.CreateResult = c.createResult;
+    wmi.ConnectResult = c.connectResult;
+    wmi.BlanketResult = c.blanketResult;
+    wmi.ExecResult = c.execResult;
+    Probe::QueryWmiStrings(L"root\\virtualization\\v2", L"SELECT Name FROM Msvm_PartitionableGpu", L"Name");
+    EXPECT_EQ(wmi.Log(), c.calls);
   }
 }
