@@ -25,12 +25,11 @@ constexpr wchar_t kRegistryPath[] =
     L"SOFTWARE\\dotnet\\Setup\\InstalledVersions\\x64\\sharedfx\\Microsoft.WindowsDesktop.App";
 constexpr wchar_t kFolderBelowProgramFiles[] = L"\\dotnet\\shared\\Microsoft.WindowsDesktop.App";
 
-std::optional<std::wstring> g_programFilesOverride;
+DesktopRuntimePlatform g_platform{ValueNames, SHGetKnownFolderPath};
 
 std::wstring ProgramFilesFolder() {
-  if (g_programFilesOverride) return *g_programFilesOverride;
   PWSTR path = nullptr;
-  HRESULT result = SHGetKnownFolderPath(FOLDERID_ProgramFiles, 0, nullptr, &path);
+  HRESULT result = g_platform.KnownFolderPath(FOLDERID_ProgramFiles, 0, nullptr, &path);
   std::wstring folder = SUCCEEDED(result) && path ? path : L"";
   CoTaskMemFree(path);
   if (FAILED(result)) throw std::system_error(result, std::system_category(), "Program Files folder");
@@ -55,7 +54,7 @@ void AppendRegistryNames(std::vector<std::wstring> &names) {
   RegKey key = OpenLocalMachineKey(kRegistryPath);
   if (!key) return;
   LSTATUS status = ERROR_SUCCESS;
-  std::vector<std::wstring> found = ValueNames(key.Get(), &status);
+  std::vector<std::wstring> found = g_platform.ValueNames(key.Get(), &status);
   if (status != ERROR_SUCCESS) throw std::system_error(status, std::system_category(), "runtime value names");
   names.insert(names.end(), found.begin(), found.end());
 }
@@ -139,6 +138,6 @@ CheckItem CheckDesktopRuntime() {
   return DesktopRuntimeRow(names);
 }
 
-std::optional<std::wstring> &ProgramFilesFolderSeam() { return g_programFilesOverride; }
+DesktopRuntimePlatform &DesktopRuntimeSeam() { return g_platform; }
 
 } // namespace Tarvelin::Probe

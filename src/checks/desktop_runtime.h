@@ -2,6 +2,10 @@
 
 #include "checks/report.h"
 
+#include <windows.h>
+
+#include <shtypes.h>
+
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -36,9 +40,14 @@ CheckItem DesktopRuntimeRow(const std::vector<std::wstring> &names);
 // folder under Program Files, and rates the highest one of the required major release.
 CheckItem CheckDesktopRuntime();
 
-// The Program Files folder that the folder source looks in: none means the one the shell
-// reports, which a real run always uses; tests set a folder of their own with ScopedSeam
-// (checks/seam.h).
-std::optional<std::wstring> &ProgramFilesFolderSeam();
+// The calls behind the two sources. A real run lists the registry values with ValueNames
+// (checks/registry.h) and asks the shell for the Program Files folder; tests put in a
+// folder of their own, or failing calls, with ScopedSeam (checks/seam.h).
+struct DesktopRuntimePlatform {
+  std::vector<std::wstring> (*ValueNames)(HKEY key, LSTATUS *status);
+  HRESULT(WINAPI *KnownFolderPath)(REFKNOWNFOLDERID id, DWORD flags, HANDLE token, PWSTR *path);
+};
+
+DesktopRuntimePlatform &DesktopRuntimeSeam();
 
 } // namespace Tarvelin::Probe

@@ -6,6 +6,11 @@
 
 #include <windows.h>
 
+#include <knownfolders.h>
+#include <objbase.h>
+
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -60,13 +65,80 @@ private:
   std::filesystem::path path_;
 };
 
+// The shell's folder lookup as the check sees it: each call records the folder asked for,
+// then gets the set answer (a folder or a failure code) or, with none set, the shell's own.
+struct FolderAnswer {
+  HRESULT Result;
+  std::wstring Folder;
+};
+
+struct FolderLookup {
+  std::optional<FolderAnswer> Answer;
+  decltype(Probe::DesktopRuntimePlatform::KnownFolderPath) Shell = nullptr;
+  std::vector<GUID> Asked;
+  std::vector<std::wstring> Answered;
+};
+
+FolderLookup g_lookup;
+
+HRESULT WINAPI LookUpFolder(REFKNOWNFOLDERID id, DWORD flags, HANDLE token, PWSTR *path) {
+  g_lookup.Asked.push_back(id);
+  HRESULT result = S_OK;
+  if (!g_lookup.Answer) {
+    result = g_lookup.Shell(id, flags, token, path);
+  } else if (FAILED(g_lookup.Answer->Result)) {
+    *path = nullptr;
+    result = g_lookup.Answer->Result;
+  } else {
+    const std::wstring &folder = g_lookup.Answer->Folder;
+    *path = static_cast<PWSTR>(CoTaskMemAlloc((folder.size() + 1) * sizeof(wchar_t)));
+    std::memcpy(*path, folder.c_str(), (folder.size() + 1) * sizeof(wchar_t));
+  }
+  if (SUCCEEDED(result)) g_lookup.Answered.push_back(*path);
+  return result;
+}
+
+// Puts LookUpFolder in place, with this answer, for the lifetime of the object.
+class ShellFolder {
+public:
+  explicit ShellFolder(std::optional<FolderAnswer> answer) : seam_(Probe::DesktopRuntimeSeam(), WithLookup()) {
+    g_lookup = {std::move(answer), saved_.KnownFolderPath, {}, {}};
+  }
+
+private:
+  static Probe::DesktopRuntimePlatform WithLookup() {
+    Probe::DesktopRuntimePlatform platform = Probe::DesktopRuntimeSeam();
+    platform.KnownFolderPath = LookUpFolder;
+    return platform;
+  }
+
+  Probe::DesktopRuntimePlatform saved_ = Probe::DesktopRuntimeSeam();
+  ScopedSeam<Probe::DesktopRuntimePlatform> seam_;
+};
+
 // Both sources on scratch ground: a registry fixture and a Program Files folder of its own.
 class RuntimeSources : public ::testing::Test {
 protected:
   RegistryFixture registry;
   TempFolder programFiles;
-  ScopedSeam<std::optional<std::wstring>> folder{Probe::ProgramFilesFolderSeam(), programFiles.Path().wstring()};
+  ShellFolder folder{FolderAnswer{S_OK, programFiles.Path().wstring()}};
 };
+
+// A listing of the runtime key's value names that stops with an error after the names
+// read so far.
+struct ListingFailure {
+  size_t NamesRead;
+  LSTATUS Status;
+};
+
+ListingFailure g_listingFailure;
+
+std::vector<std::wstring> FailingValueNames(HKEY key, LSTATUS *status) {
+  std::vector<std::wstring> names = ValueNames(key);
+  names.resize(std::min(names.size(), g_listingFailure.NamesRead));
+  *status = g_listingFailure.Status;
+  return names;
+}
 
 } // namespace
 
@@ -189,15 +261,48 @@ TEST_F(RuntimeSources, RegistryUsesValueNamesOnly) {
   EXPECT_EQ(Probe::CheckDesktopRuntime(), Installed(L"10.0.15"));
 }
 
+// The folder source is only a second source: a lookup that fails or a folder that cannot
+// be read adds nothing and keeps the registry's names.
 TEST(CheckDesktopRuntime, MissingOrBrokenFolderKeepsRegistryNames) {
   RegistryFixture registry;
   registry.Scratch().SetText(kRuntimeKey, L"10.0.20", L"");
-  const wchar_t *folders[] = {L"Q:\\no such drive", L"C:\\windows\\system32\\kernel32.dll", L"", L"\\\\?\\"};
-  for (const wchar_t *path : folders) {
-    SCOPED_TRACE(testing::Message() << "\"" << path << "\"");
-    ScopedSeam<std::optional<std::wstring>> folder(Probe::ProgramFilesFolderSeam(), path);
+  const FolderAnswer answers[] = {
+      {E_FAIL, L""},
+      {HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), L""},
+      {S_OK, L"Q:\\no such drive"},
+      {S_OK, L"C:\\windows\\system32\\kernel32.dll"},
+      {S_OK, L""},
+      {S_OK, L"\\\\?\\"},
+  };
+  for (const FolderAnswer &answer : answers) {
+    SCOPED_TRACE(testing::Message() << std::hex << answer.Result << " \"" << answer.Folder << "\"");
+    ShellFolder folder(answer);
     EXPECT_EQ(Probe::CheckDesktopRuntime(), Installed(L"10.0.20"));
+    EXPECT_EQ(g_lookup.Asked.size(), 1u);
   }
+}
+
+// A failure while listing the registry's names is not the check's to hide: it leaves the
+// check, whose guard then shows the fallback row, even when the folder has a runtime.
+TEST_F(RuntimeSources, FailedRegistryListingLeavesTheCheck) {
+  registry.Scratch().SetText(kRuntimeKey, L"10.0.20", L"");
+  registry.Scratch().SetText(kRuntimeKey, L"10.0.21", L"");
+  programFiles.AddRuntime(L"10.0.30");
+  const ListingFailure failures[] = {
+      {0, ERROR_KEY_DELETED},
+      {1, ERROR_MORE_DATA},
+      {2, ERROR_ACCESS_DENIED},
+  };
+  for (const ListingFailure &failure : failures) {
+    SCOPED_TRACE(testing::Message() << failure.NamesRead << " names, then error " << failure.Status);
+    g_listingFailure = failure;
+    Probe::DesktopRuntimePlatform platform = Probe::DesktopRuntimeSeam();
+    platform.ValueNames = FailingValueNames;
+    ScopedSeam<Probe::DesktopRuntimePlatform> listing(Probe::DesktopRuntimeSeam(), platform);
+    EXPECT_THROW(Probe::CheckDesktopRuntime(), std::exception);
+  }
+  // The same names listed without an error.
+  EXPECT_EQ(Probe::CheckDesktopRuntime(), Installed(L"10.0.30"));
 }
 
 TEST_F(RuntimeSources, SameVersionInBothSourcesCountsOnce) {
@@ -212,17 +317,21 @@ TEST_F(RuntimeSources, NothingAnywhere) {
   EXPECT_EQ(Probe::CheckDesktopRuntime(), Missing());
 }
 
-// Without a substitute the folder source looks in the shell's real Program Files folder.
+// The folder source asks the shell for the 64-bit Program Files folder and reads the real
+// one. This only reads: the row must be the one for the runtime folders listed here.
 TEST(CheckDesktopRuntime, ReadsTheRealProgramFilesFolder) {
   RegistryFixture registry;
   wchar_t programFiles[MAX_PATH + 1] = {};
   ASSERT_GT(GetEnvironmentVariableW(L"ProgramFiles", programFiles, MAX_PATH + 1), 0u);
-  const std::filesystem::path dotnet = std::filesystem::path(programFiles) / L"dotnet";
-  if (std::filesystem::exists(dotnet)) GTEST_SKIP() << "this prefix has a runtime folder of its own";
+  std::vector<std::wstring> names;
+  std::error_code error;
+  for (const auto &entry : std::filesystem::directory_iterator(
+           std::filesystem::path(programFiles) / L"dotnet" / L"shared" / L"Microsoft.WindowsDesktop.App", error))
+    if (entry.is_directory()) names.push_back(entry.path().filename().wstring());
 
-  std::filesystem::create_directories(dotnet / L"shared" / L"Microsoft.WindowsDesktop.App" / L"10.0.33");
-  CheckItem row = Probe::CheckDesktopRuntime();
-  std::error_code ignored;
-  std::filesystem::remove_all(dotnet, ignored);
-  EXPECT_EQ(row, Installed(L"10.0.33"));
+  ShellFolder shell(std::nullopt);
+  EXPECT_EQ(Probe::CheckDesktopRuntime(), Probe::DesktopRuntimeRow(names));
+  ASSERT_EQ(g_lookup.Asked.size(), 1u);
+  EXPECT_TRUE(g_lookup.Asked[0] == FOLDERID_ProgramFiles);
+  EXPECT_EQ(g_lookup.Answered, std::vector<std::wstring>{programFiles});
 }
