@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 
 using namespace Tarvelin;
 using Tarvelin::Probe::RuntimeVersion;
@@ -40,15 +41,17 @@ CheckItem Installed(const std::wstring &version) {
   return {kTitle, Level::Pass, L"已安裝 " + version + L"。", Fix::None};
 }
 
-// A scratch folder under the temporary folder, removed with everything in it.
+// A scratch folder under the temporary folder, removed with everything in it. A folder of
+// that name left by an earlier program is not ours to fill or delete: the next name is taken.
 class TempFolder {
 public:
   TempFolder() {
     wchar_t base[MAX_PATH + 1];
-    GetTempPathW(MAX_PATH + 1, base);
-    path_ = std::filesystem::path(base) /
-            (L"tarvelin-runtime-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter_++));
-    std::filesystem::create_directories(path_);
+    if (GetTempPathW(MAX_PATH + 1, base) == 0) throw std::runtime_error("no temporary folder");
+    do {
+      path_ = std::filesystem::path(base) /
+              (L"tarvelin-runtime-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter_++));
+    } while (!std::filesystem::create_directory(path_));
   }
   ~TempFolder() {
     std::error_code ignored;
