@@ -56,16 +56,40 @@ protected:
     ASSERT_LT(ThumbTop, ThumbBottom) << "the cases need a scrollbar";
   }
 
+  // The screen as painted with the current state. A painted frame reaches the screen some
+  // time after the paint, later the busier the machine, so no fixed wait is enough: first a
+  // frame that differs at a marker pixel (the re-run button's fill, which only a shown report
+  // has) is painted and waited for, then the frame under test, until the marker turns back.
   ScreenCapture Shot() {
+    const bool busy = Busy;
+    Busy = !busy;
     window_.Paint();
-    window_.Pump(100); // the system copies painted window surfaces to the screen when idle
-    return ScreenCapture(window_.Get());
+    WaitForScreen(!busy);
+    Busy = busy;
+    window_.Paint();
+    return WaitForScreen(busy);
   }
 
-  float Width() const {
+  ScreenCapture WaitForScreen(bool busy) {
+    const float W = Width(), H = Height();
+    const int x = static_cast<int>(W - 38), y = static_cast<int>(H - 38); // inside "重新檢測"
+    for (ULONGLONG end = GetTickCount64() + 30000;;) {
+      window_.Pump(20); // the system copies painted window surfaces to the screen when idle
+      ScreenCapture shot(window_.Get());
+      if (Testing::Near(shot.At(x, y), Background, 4) == busy) return shot;
+      if (GetTickCount64() > end) {
+        ADD_FAILURE() << "the painted frame did not reach the screen";
+        return shot;
+      }
+    }
+  }
+
+  float Width() const { return static_cast<float>(Client().right); }
+  float Height() const { return static_cast<float>(Client().bottom); }
+  RECT Client() const {
     RECT client{};
     GetClientRect(window_.Get(), &client);
-    return static_cast<float>(client.right);
+    return client;
   }
 
   static void Expect(const ScreenCapture &shot, const Pixel &p) {
