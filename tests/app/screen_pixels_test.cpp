@@ -45,6 +45,10 @@ struct Pixel {
 
 class ScreenPixels : public ::testing::Test {
 protected:
+  // The pointer is moved away for the whole suite and put back after it.
+  static void SetUpTestSuite() { GetCursorPos(&cursor_); }
+  static void TearDownTestSuite() { SetCursorPos(cursor_.x, cursor_.y); }
+
   void SetUp() override {
     ASSERT_EQ(Dpi, 96) << "pixels and DIP are taken as one";
     // On the screen, so that its pixels can be read back; the pointer away from it, so
@@ -98,6 +102,7 @@ protected:
         << p.What << " at (" << p.X << ", " << p.Y << "): " << std::hex << found << " instead of " << p.Colour;
   }
 
+  static inline POINT cursor_{};
   Testing::LiveWindow window_;
 };
 

@@ -1,4 +1,4 @@
-// Starts the real program, waits for its report, keeps a screenshot and closes it.
+// Starts the real program, waits for its report on screen and closes it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -61,13 +61,9 @@ TEST(ProgramWindow, ShowsReportAndExitsWithZeroAfterClose) {
     reportShown = Near(capture.At(x, y), 0x2563EB) || Near(capture.At(x, y), 0x3B82F6);
   }
   const auto reportAt = steady_clock::now();
-  std::this_thread::sleep_for(milliseconds(300)); // let the icons and text settle for the picture
-  Capture final(window);
-  const std::wstring picture = Testing::HostPath(TARVELIN_BUILD_DIR "/e2e-window.bmp");
-  final.SaveBmp(picture);
-  std::printf("window after %lld ms, report after %lld ms; screenshot %ls\n",
+  std::printf("window after %lld ms, report after %lld ms\n",
               static_cast<long long>(duration_cast<milliseconds>(shownAt - start).count()),
-              static_cast<long long>(duration_cast<milliseconds>(reportAt - start).count()), picture.c_str());
+              static_cast<long long>(duration_cast<milliseconds>(reportAt - start).count()));
   EXPECT_TRUE(reportShown) << "no report on screen";
 
   PostMessageW(window, WM_CLOSE, 0, 0);

@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 namespace Tarvelin::Testing {
 
@@ -41,16 +39,6 @@ BITMAPINFOHEADER ScreenCapture::Header() const {
 }
 
 uint32_t ScreenCapture::At(int x, int y) const { return Pixels.at(static_cast<size_t>(y) * Width + x) & 0xFFFFFF; }
-
-void ScreenCapture::SaveBmp(const std::wstring &path) const {
-  const BITMAPINFOHEADER header = Header();
-  BITMAPFILEHEADER file{0x4D42, 0, 0, 0, sizeof(BITMAPFILEHEADER) + sizeof header};
-  file.bfSize = file.bfOffBits + static_cast<DWORD>(Pixels.size() * 4);
-  std::ofstream out(std::filesystem::path(path), std::ios::binary);
-  out.write(reinterpret_cast<const char *>(&file), sizeof file);
-  out.write(reinterpret_cast<const char *>(&header), sizeof header);
-  out.write(reinterpret_cast<const char *>(Pixels.data()), static_cast<std::streamsize>(Pixels.size() * 4));
-}
 
 bool Near(uint32_t a, uint32_t b, int tolerance) {
   for (int shift : {0, 8, 16}) {

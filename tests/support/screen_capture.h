@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace Tarvelin::Testing {
@@ -17,7 +16,6 @@ struct ScreenCapture {
   explicit ScreenCapture(HWND window);
 
   uint32_t At(int x, int y) const;
-  void SaveBmp(const std::wstring &path) const;
 
 private:
   BITMAPINFOHEADER Header() const;
