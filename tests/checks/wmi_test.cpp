@@ -211,6 +211,15 @@ TEST(QueryWmiStrings, LeavesNothingBehind) {
   }
 }
 
+// The stand-in service answers as a case of the tables below scripts it.
+template <class Case> void Script(FakeWmi &wmi, const Case &c) {
+  wmi.Steps.assign(c.steps.begin(), c.steps.end());
+  wmi.CreateResult = c.createResult;
+  wmi.ConnectResult = c.connectResult;
+  wmi.BlanketResult = c.blanketResult;
+  wmi.ExecResult = c.execResult;
+}
+
 // Answers the real service cannot be made to give, from a scripted stand-in: each case
 // also leaves no stand-in referenced, whatever path the query took.
 TEST(QueryWmiStrings, AnswersOfAStandInService) {
@@ -273,11 +282,7 @@ TEST(QueryWmiStrings, AnswersOfAStandInService) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.label);
     FakeWmi wmi;
-    wmi.Steps.assign(c.steps.begin(), c.steps.end());
-    wmi.CreateResult = c.createResult;
-    wmi.ConnectResult = c.connectResult;
-    wmi.BlanketResult = c.blanketResult;
-    wmi.ExecResult = c.execResult;
+    Script(wmi, c);
     EXPECT_EQ(Probe::QueryWmiStrings(L"root\\virtualization\\v2", L"SELECT Name FROM Msvm_PartitionableGpu", L"Name"),
               c.expected);
     EXPECT_EQ(wmi.StillHeld(), std::vector<std::wstring>{});
@@ -337,11 +342,7 @@ TEST(QueryWmiStrings, CallsOfOneQuery) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.label);
     FakeWmi wmi;
-    wmi.Steps.assign(c.steps.begin(), c.steps.end());
-    wmi.CreateResult = c.createResult;
-    wmi.ConnectResult = c.connectResult;
-    wmi.BlanketResult = c.blanketResult;
-    wmi.ExecResult = c.execResult;
+    Script(wmi, c);
     Probe::QueryWmiStrings(L"root\\virtualization\\v2", L"SELECT Name FROM Msvm_PartitionableGpu", L"Name");
     EXPECT_EQ(wmi.Log(), c.calls);
   }
