@@ -43,6 +43,9 @@ build() {
 # one that Debian ships, so Chinese text draws.
 prepare_wine() {
   if [ ! -f "$WINEPREFIX/.tarvelin-ready" ]; then
+    # A server still running for a half-made prefix would outlive its folder, and a new
+    # folder that the file system gives the same inode would be served by it.
+    [ -d "$WINEPREFIX" ] && { wineserver -k >/dev/null 2>&1 || true; }
     rm -rf "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
