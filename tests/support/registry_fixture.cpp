@@ -15,9 +15,9 @@ namespace {
 // its key there.
 constexpr wchar_t kPrefix[] = L"Software\\TarvelinTests-";
 
-HKEY CreateOrThrow(HKEY parent, const std::wstring &path) {
+HKEY CreateOrThrow(HKEY parent, const std::wstring &path, DWORD *disposition = nullptr) {
   HKEY key = nullptr;
-  LSTATUS status = RegCreateKeyExW(parent, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  LSTATUS status = RegCreateKeyExW(parent, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, disposition);
   if (status != ERROR_SUCCESS) throw std::runtime_error("cannot create a scratch registry key");
   return key;
 }
@@ -33,22 +33,16 @@ std::wstring UniqueName() {
 ScratchKey::ScratchKey() {
   // A key of that name left behind by an earlier program is not ours to use or delete:
   // take the next name instead.
-  for (;;) {
+  for (DWORD disposition = 0; disposition != REG_CREATED_NEW_KEY;) {
     path_ = kPrefix + UniqueName();
-    HKEY key = nullptr;
-    DWORD disposition = 0;
-    LSTATUS status =
-        RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition);
-    if (status != ERROR_SUCCESS) throw std::runtime_error("cannot create a scratch registry key");
-    key_ = RegKey(key);
-    if (disposition == REG_CREATED_NEW_KEY) return;
+    key_ = RegKey(CreateOrThrow(HKEY_CURRENT_USER, path_, &disposition));
   }
 }
 
 ScratchKey::~ScratchKey() {
   key_ = RegKey();
+  // Given a subkey, RegDeleteTreeW deletes the key itself as well.
   RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
-  RegDeleteKeyW(HKEY_CURRENT_USER, path_.c_str());
 }
 
 void ScratchKey::CreateKey(const std::wstring &path) const { RegKey(CreateOrThrow(key_.Get(), path)); }
