@@ -20,30 +20,6 @@ constexpr DWORD ReportTimeoutMs = 90000;
 constexpr DWORD ExitTimeoutMs = 15000;
 constexpr wchar_t Sentinel[] = L"(still the test's own text)";
 
-struct FindState {
-  DWORD ProcessId;
-  HWND Found;
-};
-
-HWND FindProgramWindow(DWORD processId) {
-  FindState state{processId, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM context) -> BOOL {
-        auto *s = reinterpret_cast<FindState *>(context);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        wchar_t className[64] = {};
-        GetClassNameW(window, className, 64);
-        if (owner == s->ProcessId && std::wstring(className) == L"Corvane.Tarvelin" && IsWindowVisible(window)) {
-          s->Found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&state));
-  return state.Found;
-}
-
 std::optional<std::wstring> ReadClipboard() {
   for (int attempt = 0; attempt < 20; ++attempt) {
     if (OpenClipboard(nullptr)) {
@@ -138,7 +114,7 @@ TEST(CopyReport, TheKeyboardCopiesThisMachinesReportAndEscapeEndsTheProgram) {
   for (DWORD waited = 0; !window && waited < StartTimeoutMs; waited += 100) {
     ASSERT_EQ(WaitForSingleObject(program.Handle(), 100), static_cast<DWORD>(WAIT_TIMEOUT))
         << "the program ended before its window appeared";
-    window = FindProgramWindow(program.Id());
+    window = program.VisibleWindow(L"Corvane.Tarvelin");
   }
   ASSERT_NE(window, nullptr) << "no visible window of class Corvane.Tarvelin";
   wchar_t title[64] = {};

@@ -32,6 +32,28 @@ public:
   DWORD Id() const { return info_.dwProcessId; }
   HANDLE Handle() const { return info_.hProcess; }
 
+  // The program's own visible window of the given class, or null while it has none.
+  HWND VisibleWindow(const wchar_t *className) const {
+    struct Search {
+      DWORD ProcessId;
+      const wchar_t *ClassName;
+      HWND Found;
+    } search{info_.dwProcessId, className, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+          auto *s = reinterpret_cast<Search *>(context);
+          DWORD owner = 0;
+          GetWindowThreadProcessId(window, &owner);
+          wchar_t name[64] = {};
+          GetClassNameW(window, name, 64);
+          if (owner != s->ProcessId || std::wstring(name) != s->ClassName || !IsWindowVisible(window)) return TRUE;
+          s->Found = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+  }
+
   RunningProgram(const RunningProgram &) = delete;
   RunningProgram &operator=(const RunningProgram &) = delete;
 

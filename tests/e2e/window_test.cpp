@@ -30,7 +30,7 @@ TEST(ProgramWindow, ShowsReportAndExitsWithZeroAfterClose) {
   HWND window = nullptr;
   while (!window && steady_clock::now() - start < seconds(60)) {
     ASSERT_EQ(WaitForSingleObject(process.Handle(), 50), WAIT_TIMEOUT) << "the program ended early";
-    window = FindWindowW(L"Corvane.Tarvelin", nullptr);
+    window = process.VisibleWindow(L"Corvane.Tarvelin");
   }
   ASSERT_NE(window, nullptr);
   const auto shownAt = steady_clock::now();
