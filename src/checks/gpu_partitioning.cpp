@@ -60,19 +60,17 @@ CheckItem CheckGpuPartitioning(HypervisorInfo hv, const std::vector<Gpu> &adapte
                     L"請從顯示卡官方網站更新為最新版驅動程式後再檢測；部分較舊或特定型號的顯示卡不支援。",
             Fix::None};
 
-  std::vector<Gpu> matched;
-  for (const Gpu &adapter : adapters)
-    if (IsPartitionable(adapter, *names)) matched.push_back(adapter);
-
-  if (!matched.empty()) {
-    std::wstring detail;
-    for (size_t i = 0; i < adapters.size(); ++i) {
-      if (i > 0) detail += L'\n';
-      detail += AdapterLine(adapters[i]);
-      detail += std::ranges::find(matched, adapters[i]) != matched.end() ? L"：支援 GPU 分割" : L"：不支援分割";
-    }
-    return {title, Level::Pass, detail, Fix::None};
+  // Once any adapter matches, every line carries its own mark.
+  std::wstring marked;
+  bool anyMatched = false;
+  for (size_t i = 0; i < adapters.size(); ++i) {
+    const bool partitionable = IsPartitionable(adapters[i], *names);
+    anyMatched = anyMatched || partitionable;
+    if (i > 0) marked += L'\n';
+    marked += AdapterLine(adapters[i]);
+    marked += partitionable ? L"：支援 GPU 分割" : L"：不支援分割";
   }
+  if (anyMatched) return {title, Level::Pass, marked, Fix::None};
   return {title, Level::Pass, lines + L"\n系統回報 " + std::to_wstring(names->size()) + L" 張顯示卡支援 GPU 分割。",
           Fix::None};
 }
