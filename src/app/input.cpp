@@ -141,6 +141,10 @@ void ScrollBy(float delta) {
   Invalidate();
 }
 
+// Keeps Scroll between the top of the list and its largest offset, as the last paint
+// measured them. Asks for no repaint.
+void ClampScroll() { Scroll = std::min(std::max(Scroll, 0.0f), LargestScroll()); }
+
 void OnLeftButtonDown(LPARAM position) {
   Pressed = HitTest(position);
   if (Pressed < 0) OnScrollbarMouseDown(position);
