@@ -11,7 +11,7 @@ namespace Tarvelin::Probe {
 
 namespace {
 
-GpuListing g_listing{[](HKEY key, LSTATUS *status) { return SubkeyNames(key, status); }};
+GpuListing g_listing{SubkeyNames};
 
 constexpr wchar_t kDisplayClass[] =
     L"SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e968-e325-11ce-bfc1-08002be10318}";
