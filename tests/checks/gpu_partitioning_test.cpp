@@ -71,10 +71,10 @@ TEST(CheckGpuPartitioning, Rules) {
   const std::wstring uhdLine = L"Intel(R) UHD Graphics 770";
   const std::wstring radeonLine = L"AMD Radeon RX 7600（顯示記憶體 1.5 GB）";
   const GpuCase cases[] = {
-      // Rule 1: no adapter, whatever Hyper-V says.
+      // No adapter, whatever Hyper-V says.
       {"no adapter, no Hyper-V", {}, false, Names{}, Row(Level::Fail, kNoAdapter)},
       {"no adapter, root partition", {}, true, Names{HyperVName(kRtx.VenDev)}, Row(Level::Fail, kNoAdapter)},
-      // Rule 3: adapters but Windows is not the root partition.
+      // Adapters, but Windows is not the root partition.
       {"8 GiB adapter without Hyper-V",
        {kRtx8},
        false,
@@ -85,14 +85,14 @@ TEST(CheckGpuPartitioning, Rules) {
        false,
        std::nullopt,
        Row(Level::Warn, radeonLine + L"\n" + uhdLine + L"\n" + rtxLine + kEnableHyperV)},
-      // Rules 4 and 5: what the query answers when it gives no names.
+      // What the query answers when it gives no names.
       {"query answers none", {kRtx}, true, std::nullopt, Row(Level::Warn, rtxLine + kCannotRead)},
       {"query answers an empty list",
        {kRtx, kUhd},
        true,
        Names{},
        Row(Level::Fail, rtxLine + L"\n" + uhdLine + kNotSupported)},
-      // Rule 7: some adapter matched; every line gets its mark.
+      // Some adapter matched; every line gets its mark.
       {"one of two matched, in lower case",
        {kRtx, kUhd},
        true,
@@ -119,7 +119,7 @@ TEST(CheckGpuPartitioning, Rules) {
        true,
        Names{HyperVName(kRtx.VenDev)},
        Row(Level::Pass, rtxLine + L"：支援 GPU 分割\n" + rtxLine + L"：支援 GPU 分割")},
-      // Rule 8: names, none of them for these adapters; every name counts.
+      // Names, none of them for these adapters; every name counts.
       {"two names, no match",
        {kRtx, kUhd},
        true,
