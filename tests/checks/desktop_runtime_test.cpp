@@ -8,6 +8,7 @@
 
 #include <knownfolders.h>
 #include <objbase.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstring>
@@ -77,7 +78,6 @@ struct FolderAnswer {
 
 struct FolderLookup {
   std::optional<FolderAnswer> Answer;
-  decltype(Probe::DesktopRuntimePlatform::KnownFolderPath) Shell = nullptr;
   std::vector<GUID> Asked;
   std::vector<std::wstring> Answered;
 };
@@ -88,7 +88,7 @@ HRESULT WINAPI LookUpFolder(REFKNOWNFOLDERID id, DWORD flags, HANDLE token, PWST
   g_lookup.Asked.push_back(id);
   HRESULT result = S_OK;
   if (!g_lookup.Answer) {
-    result = g_lookup.Shell(id, flags, token, path);
+    result = SHGetKnownFolderPath(id, flags, token, path);
   } else if (FAILED(g_lookup.Answer->Result)) {
     *path = nullptr;
     result = g_lookup.Answer->Result;
@@ -105,7 +105,7 @@ HRESULT WINAPI LookUpFolder(REFKNOWNFOLDERID id, DWORD flags, HANDLE token, PWST
 class ShellFolder {
 public:
   explicit ShellFolder(std::optional<FolderAnswer> answer) : seam_(Probe::DesktopRuntimeSeam(), WithLookup()) {
-    g_lookup = {std::move(answer), saved_.KnownFolderPath, {}, {}};
+    g_lookup = {std::move(answer), {}, {}};
   }
 
 private:
@@ -115,7 +115,6 @@ private:
     return platform;
   }
 
-  Probe::DesktopRuntimePlatform saved_ = Probe::DesktopRuntimeSeam();
   ScopedSeam<Probe::DesktopRuntimePlatform> seam_;
 };
 
