@@ -44,6 +44,24 @@ private:
   HANDLE handle_;
 };
 
+// Owns the process and thread handles of a started program. Close reports whether
+// closing both worked.
+class StartedProcess {
+public:
+  explicit StartedProcess(const PROCESS_INFORMATION &started) : process_(started.hProcess), thread_(started.hThread) {}
+
+  HANDLE Process() const { return process_.Get(); }
+  bool Close() {
+    const bool threadClosed = thread_.Close();
+    const bool processClosed = process_.Close();
+    return threadClosed && processClosed;
+  }
+
+private:
+  OwnedHandle process_;
+  OwnedHandle thread_;
+};
+
 // Up to four arguments, each passed as it is; unused slots stay null.
 using Arguments = std::array<const wchar_t *, 4>;
 
@@ -107,11 +125,7 @@ bool StartRemedy(const Remedy &remedy) {
   if (remedy.ThroughShell) return StartThroughShell(remedy.Target);
   PROCESS_INFORMATION started;
   if (!StartDirect(remedy.Target, remedy.Args, 0, started)) return false;
-  OwnedHandle process(started.hProcess);
-  OwnedHandle thread(started.hThread);
-  bool threadClosed = thread.Close();
-  bool processClosed = process.Close();
-  return threadClosed && processClosed;
+  return StartedProcess(started).Close();
 }
 
 // Runs the firmware restart command and returns its outcome: its exit code, 0 when it
@@ -120,19 +134,16 @@ long RunRestartCommand() {
   try {
     PROCESS_INFORMATION started;
     if (!StartDirect(L"shutdown.exe", {L"/r", L"/fw", L"/t", L"0"}, CREATE_NO_WINDOW, started)) return -1;
-    OwnedHandle process(started.hProcess);
-    OwnedHandle thread(started.hThread);
+    StartedProcess process(started);
     long code = -1;
-    DWORD waited = g_calls.WaitForProcess(process.Get(), RestartWaitMilliseconds);
+    DWORD waited = g_calls.WaitForProcess(process.Process(), RestartWaitMilliseconds);
     if (waited == WAIT_TIMEOUT) {
       code = 0;
     } else if (waited == WAIT_OBJECT_0) {
       DWORD exitCode = 0;
-      if (g_calls.ReadExitCode(process.Get(), &exitCode)) code = static_cast<long>(exitCode);
+      if (g_calls.ReadExitCode(process.Process(), &exitCode)) code = static_cast<long>(exitCode);
     }
-    bool threadClosed = thread.Close();
-    bool processClosed = process.Close();
-    return threadClosed && processClosed ? code : -1;
+    return process.Close() ? code : -1;
   } catch (...) {
     return -1;
   }
