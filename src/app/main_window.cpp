@@ -20,6 +20,19 @@ constexpr wchar_t Title[] = L"Corvane 電腦環境檢測";
 
 ProbeStart g_probeStart;
 
+// BeginPaint, and EndPaint whichever way the paint ends.
+class PaintScope {
+public:
+  explicit PaintScope(HWND hwnd) : hwnd_(hwnd) { BeginPaint(hwnd, &paint_); }
+  PaintScope(const PaintScope &) = delete;
+  PaintScope &operator=(const PaintScope &) = delete;
+  ~PaintScope() { EndPaint(hwnd_, &paint_); }
+
+private:
+  HWND hwnd_;
+  PAINTSTRUCT paint_;
+};
+
 // DIP to pixels at the given DPI, truncated toward zero.
 LONG Scaled(float dpi, float dip) { return static_cast<LONG>(dpi / 96.0f * dip); }
 
@@ -172,31 +185,23 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 void OnPaint(HWND hwnd) {
-  PAINTSTRUCT paint;
-  BeginPaint(hwnd, &paint);
-  bool frameOpen = false;
+  const PaintScope paint(hwnd);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  MainWindow::Gfx->EnsureTarget(hwnd, static_cast<uint32_t>(client.right), static_cast<uint32_t>(client.bottom), Dpi);
+  const float scale = Dpi / 96.0f;
+  MainWindow::Gfx->BeginFrame(Palette::Background);
   try {
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    MainWindow::Gfx->EnsureTarget(hwnd, static_cast<uint32_t>(client.right), static_cast<uint32_t>(client.bottom), Dpi);
-    const float scale = Dpi / 96.0f;
-    MainWindow::Gfx->BeginFrame(Palette::Background);
-    frameOpen = true;
     Draw(static_cast<float>(client.right) / scale, static_cast<float>(client.bottom) / scale);
-    frameOpen = false;
-    MainWindow::Gfx->EndFrame();
   } catch (...) {
-    // Close a frame that a failed Draw left open, or the next paint could not begin one.
-    if (frameOpen) {
-      try {
-        MainWindow::Gfx->EndFrame();
-      } catch (...) {
-      }
+    // Close the frame that the failed Draw left open, or the next paint could not begin one.
+    try {
+      MainWindow::Gfx->EndFrame();
+    } catch (...) {
     }
-    EndPaint(hwnd, &paint);
     throw;
   }
-  EndPaint(hwnd, &paint);
+  MainWindow::Gfx->EndFrame();
 }
 
 void Invalidate() {
