@@ -4,9 +4,9 @@
 
 namespace Tarvelin::MainWindow {
 
-// The window procedure's cases for the mouse, the keyboard focus, the cursor and the
-// notice timer. Each returns what the window procedure returns for its message, except
-// OnSetCursor, which answers false when the default procedure should decide.
+// The window procedure's cases for the mouse, the cursor and the notice timer. After each
+// the window procedure answers 0, except when OnSetCursor answers false: then the default
+// procedure decides.
 void OnLeftButtonDown(LPARAM position);
 void OnLeftButtonUp(LPARAM position);
 void OnMouseWheel(WPARAM wParam);
