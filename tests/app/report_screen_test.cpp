@@ -78,31 +78,16 @@ std::shared_ptr<const Report> MakeReport(std::vector<CheckItem> items) {
   return report;
 }
 
-// The screen measured independently: card and list positions and every row's height.
-struct Measured {
-  float listTop = 0;
+// The paint the screen's layout gives for a window of W x H DIP at the current Scroll,
+// Dragging, Notice, Hover, Pressed and Focus, with texts measured by the same Gfx: every
+// call in order, the list's place, every row's height and the height of the whole list.
+struct ExpectedPaint {
+  std::vector<Drawn> calls;
+  float listTop = 0, listBottom = 0, content = 0;
   std::vector<float> rowHeights;
-  float content = 0;
 };
 
-Measured Measure(Tarvelin::Gfx &gfx, const Report *report, float W) {
-  Measured m;
-  const float hD = gfx.MeasureText(Description, 1, W - 64).Height;
-  std::wstring title = L"正在檢測，請稍候…", subtitle = L"通常只需幾秒鐘。";
-  if (report) title = report->VerdictText(), subtitle = report->EstimateText();
-  const float card =
-      std::max(80.0f, 42 + gfx.MeasureText(title, 2, W - 148).Height + gfx.MeasureText(subtitle, 1, W - 148).Height);
-  m.listTop = 66 + hD + 18 + card + 18;
-  if (!report) return m;
-  for (const CheckItem &item : report->Items) {
-    float tw = W - 134;
-    if (item.Fix != Fix::None) tw -= gfx.MeasureLabelWidth(FixButton(item.Fix).Label) + 58 + 16;
-    const float h = 28 + gfx.MeasureText(item.Title, 2, tw).Height + 4 + gfx.MeasureText(item.Detail, 1, tw).Height;
-    m.rowHeights.push_back(h);
-    m.content += h + 8;
-  }
-  return m;
-}
+ExpectedPaint PaintOf(Tarvelin::Gfx &gfx, const Report *shown, float W, float H);
 
 void ExpectFooterButtons(float W, size_t first, Tarvelin::Gfx &gfx) {
   ASSERT_EQ(Buttons.size(), first + 2);
@@ -135,7 +120,7 @@ TEST(Draw, RunningCardHasNoRowsAndNoButtons) {
     Focus = 4; // beyond the empty list: kept while no report is shown
     Hover = 2;
     window.Paint();
-    Measured m = Measure(window.Gfx(), nullptr, 880);
+    const ExpectedPaint m = PaintOf(window.Gfx(), nullptr, 880, 704);
     EXPECT_NEAR(ListTop, m.listTop, 0.01f);
     EXPECT_FLOAT_EQ(ListBottom, 704 - 76);
     EXPECT_EQ(ContentHeight, 0);
@@ -158,7 +143,7 @@ TEST(Draw, RowsWithoutRemediesFitWithoutScrollbar) {
   Hover = 1; // still a button: kept, though it may now name another one
   window.Paint();
 
-  Measured m = Measure(window.Gfx(), report.get(), 880);
+  const ExpectedPaint m = PaintOf(window.Gfx(), report.get(), 880, 1020);
   EXPECT_NEAR(ListTop, m.listTop, 0.01f);
   EXPECT_FLOAT_EQ(ListBottom, 1020 - 76);
   EXPECT_NEAR(ContentHeight, m.content, 0.01f);
@@ -200,7 +185,7 @@ TEST(Draw, LongListScrollsAndRecordsEveryRowButton) {
     const float W = 880, H = 704;
     ScreenWindow window(c.pixelWidth, c.pixelHeight, c.dpi);
     StoreCurrentReport(screen.report);
-    Measured m = Measure(window.Gfx(), screen.report.get(), W);
+    const ExpectedPaint m = PaintOf(window.Gfx(), screen.report.get(), W, H);
     const float view = H - 76 - m.listTop;
     const float largest = m.content - view;
 
@@ -318,13 +303,6 @@ const wchar_t *IconOf(Level level) {
   }
 }
 
-// The paint the screen's layout gives for a window of W x H DIP at the current Scroll,
-// Dragging, Notice, Hover, Pressed and Focus, with texts measured by the same Gfx.
-struct ExpectedPaint {
-  std::vector<Drawn> calls;
-  float listTop = 0, listBottom = 0, content = 0;
-};
-
 ExpectedPaint PaintOf(Tarvelin::Gfx &gfx, const Report *shown, float W, float H) {
   using namespace Testing;
   ExpectedPaint e;
@@ -368,6 +346,7 @@ ExpectedPaint PaintOf(Tarvelin::Gfx &gfx, const Report *shown, float W, float H)
     const float tw = W - 134 - (hasButton ? bw + 16 : 0);
     const float rowTitle = gfx.MeasureText(item.Title, 2, tw).Height, dH = gfx.MeasureText(item.Detail, 1, tw).Height;
     const float h = 14 + rowTitle + 4 + dH + 14;
+    e.rowHeights.push_back(h);
     if (y + h >= e.listTop && y <= e.listBottom) {
       const int32_t colour = ColourOf(item.Level);
       calls.push_back(RoundFill(32, y, W - 32, y + h, 8, Surface));
