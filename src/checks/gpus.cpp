@@ -4,6 +4,7 @@
 #include "checks/text.h"
 
 #include <cstring>
+#include <type_traits>
 #include <unordered_set>
 #include <variant>
 
@@ -53,6 +54,18 @@ std::optional<Gpu> ReadAdapter(HKEY key) {
   return Gpu{std::move(description), vendor, std::move(venDev), ReadVramBytes(key)};
 }
 
+// A value as an integer of sizeof(Int) bytes: the registry integer of that size, or the
+// first bytes of a byte value at least that long.
+template <class Int> std::optional<Int> LeadingInteger(const RegValue &value) {
+  if (const auto *number = std::get_if<std::make_signed_t<Int>>(&value)) return static_cast<Int>(*number);
+  if (const auto *data = std::get_if<std::vector<uint8_t>>(&value); data && data->size() >= sizeof(Int)) {
+    Int number;
+    std::memcpy(&number, data->data(), sizeof number);
+    return number;
+  }
+  return std::nullopt;
+}
+
 // Drops every adapter whose Name and VenDev both equal an earlier one's.
 std::vector<Gpu> WithoutDuplicates(const std::vector<Gpu> &adapters) {
   std::unordered_set<std::wstring> seen;
@@ -80,20 +93,12 @@ std::optional<VenDevMatch> VenDevPattern::Search(std::wstring_view text) const {
 
 int64_t ReadVramBytes(HKEY adapterKey) {
   // Each value is read once and judged by the form it comes in.
-  RegValue wide = ReadValue(adapterKey, L"HardwareInformation.qwMemorySize");
-  if (const int64_t *bytes = std::get_if<int64_t>(&wide)) return *bytes;
-  if (const auto *data = std::get_if<std::vector<uint8_t>>(&wide); data && data->size() >= 8) {
-    int64_t bytes;
-    std::memcpy(&bytes, data->data(), sizeof bytes);
-    return bytes;
-  }
-  RegValue narrow = ReadValue(adapterKey, L"HardwareInformation.MemorySize");
-  if (const int32_t *bytes = std::get_if<int32_t>(&narrow)) return static_cast<uint32_t>(*bytes);
-  if (const auto *data = std::get_if<std::vector<uint8_t>>(&narrow); data && data->size() >= 4) {
-    uint32_t bytes;
-    std::memcpy(&bytes, data->data(), sizeof bytes);
-    return bytes;
-  }
+  if (std::optional<int64_t> bytes =
+          LeadingInteger<int64_t>(ReadValue(adapterKey, L"HardwareInformation.qwMemorySize")))
+    return *bytes;
+  if (std::optional<uint32_t> bytes =
+          LeadingInteger<uint32_t>(ReadValue(adapterKey, L"HardwareInformation.MemorySize")))
+    return *bytes;
   return 0;
 }
 
