@@ -1,5 +1,7 @@
 #include "gfx/gfx.h"
 
+#include <wrl/client.h>
+
 #include "platform/d2d1_svg.h"
 
 namespace Tarvelin {
@@ -68,16 +70,12 @@ Gfx::Gfx() {
 Gfx::~Gfx() { Gfx::Dispose(); }
 
 IDWriteTextFormat *Gfx::CreateFormat(float size, int32_t weight) {
-  IDWriteTextFormat *format = nullptr;
+  Microsoft::WRL::ComPtr<IDWriteTextFormat> format;
   ThrowIfFailed(DWriteFactory->CreateTextFormat(L"Microsoft JhengHei UI", nullptr,
                                                 static_cast<DWRITE_FONT_WEIGHT>(weight), DWRITE_FONT_STYLE_NORMAL,
-                                                DWRITE_FONT_STRETCH_NORMAL, size, L"zh-tw", &format));
-  HRESULT wrapped = format->SetWordWrapping(DWRITE_WORD_WRAPPING_WRAP);
-  if (FAILED(wrapped)) {
-    format->Release();
-    throw HResultError(wrapped);
-  }
-  return format;
+                                                DWRITE_FONT_STRETCH_NORMAL, size, L"zh-tw", format.GetAddressOf()));
+  ThrowIfFailed(format->SetWordWrapping(DWRITE_WORD_WRAPPING_WRAP));
+  return format.Detach();
 }
 
 void Gfx::EnsureTarget(HWND window, uint32_t pixelWidth, uint32_t pixelHeight, float dpi) {

@@ -4,11 +4,14 @@
 
 #include "gfx/gfx.h"
 #include "gfx/icon_set.h"
+#include "platform/com_ptr.h"
 #include "platform/d2d1_svg.h"
 
 namespace Tarvelin {
 
 namespace {
+
+using Microsoft::WRL::ComPtr;
 
 std::string EncodeUtf8(std::wstring_view text) {
   if (text.empty()) return {};
@@ -47,14 +50,10 @@ void Gfx::DrawIcon(std::wstring_view name, int32_t colour, float x, float y, flo
   std::pair<std::wstring, int32_t> key{std::wstring(name), colour};
   auto found = IconDocuments.find(key);
   if (found == IconDocuments.end()) {
-    ID2D1SvgDocument *document = LoadIconDocument(name, colour);
+    ComPtr<ID2D1SvgDocument> document = Platform::Adopt(LoadIconDocument(name, colour));
     if (!document) return; // tried again at the next call
-    try {
-      found = IconDocuments.emplace(std::move(key), document).first;
-    } catch (...) {
-      document->Release();
-      throw;
-    }
+    found = IconDocuments.emplace(std::move(key), document.Get()).first;
+    document.Detach(); // the cache holds the reference now
   }
 
   // The icons' 24 x 24 unit space lands on the square (x, y)..(x + size, y + size).
@@ -75,20 +74,18 @@ ID2D1SvgDocument *Gfx::LoadIconDocument(std::wstring_view name, int32_t colour) 
   }
 
   const std::string bytes = EncodeUtf8(ReplaceAll(cached->second, L"currentColor", ColourText(colour)));
-  IStream *stream = SHCreateMemStream(bytes.empty() ? nullptr : reinterpret_cast<const BYTE *>(bytes.data()),
-                                      static_cast<UINT>(bytes.size()));
+  const ComPtr<IStream> stream = Platform::Adopt(SHCreateMemStream(
+      bytes.empty() ? nullptr : reinterpret_cast<const BYTE *>(bytes.data()), static_cast<UINT>(bytes.size())));
   if (!stream) return nullptr;
 
   ID2D1SvgDocument *document = nullptr;
-  HRESULT created = E_FAIL;
   try {
-    created = DeviceContext5->CreateSvgDocument(stream, D2D1_SIZE_F{24.0f, 24.0f}, &document);
+    if (SUCCEEDED(DeviceContext5->CreateSvgDocument(stream.Get(), D2D1_SIZE_F{24.0f, 24.0f}, &document)))
+      return document;
   } catch (...) {
     // A document that cannot be built only leaves its icon undrawn.
-    created = E_FAIL;
   }
-  stream->Release();
-  return SUCCEEDED(created) ? document : nullptr;
+  return nullptr;
 }
 
 int32_t Gfx::LevelColor(Level level) {

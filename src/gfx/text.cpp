@@ -2,25 +2,15 @@
 
 #include <stdexcept>
 
+#include "platform/com_ptr.h"
+
 namespace Tarvelin {
 
 namespace {
 
-// Owns one temporary text layout and releases it on every path out of the caller.
-class LayoutHolder {
-public:
-  explicit LayoutHolder(IDWriteTextLayout *layout) : layout_(layout) {}
-  ~LayoutHolder() { layout_->Release(); }
-  LayoutHolder(const LayoutHolder &) = delete;
-  LayoutHolder &operator=(const LayoutHolder &) = delete;
-  IDWriteTextLayout *operator->() const { return layout_; }
-  IDWriteTextLayout *Get() const { return layout_; }
+using Microsoft::WRL::ComPtr;
 
-private:
-  IDWriteTextLayout *layout_;
-};
-
-DWRITE_TEXT_METRICS MetricsOf(const LayoutHolder &layout) {
+DWRITE_TEXT_METRICS MetricsOf(const ComPtr<IDWriteTextLayout> &layout) {
   DWRITE_TEXT_METRICS metrics{};
   ThrowIfFailed(layout->GetMetrics(&metrics));
   return metrics;
@@ -40,7 +30,7 @@ IDWriteTextLayout *Gfx::CreateLayout(std::wstring_view text, int32_t format, flo
 }
 
 TextSize Gfx::MeasureText(std::wstring_view text, int32_t format, float maxWidth) {
-  LayoutHolder layout(CreateLayout(text, format, maxWidth, 0.0f));
+  const ComPtr<IDWriteTextLayout> layout = Platform::Adopt(CreateLayout(text, format, maxWidth, 0.0f));
   const DWRITE_TEXT_METRICS metrics = MetricsOf(layout);
   return TextSize{metrics.widthIncludingTrailingWhitespace, metrics.height};
 }
@@ -49,7 +39,7 @@ float Gfx::MeasureLabelWidth(std::wstring_view label) { return MeasureText(label
 
 float Gfx::DrawText(std::wstring_view text, int32_t format, float x, float y, float maxWidth, int32_t colour,
                     float maxHeight) {
-  LayoutHolder layout(CreateLayout(text, format, maxWidth, maxHeight));
+  const ComPtr<IDWriteTextLayout> layout = Platform::Adopt(CreateLayout(text, format, maxWidth, maxHeight));
   if (maxHeight > 0.0f) ThrowIfFailed(layout->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER));
   Target->DrawTextLayout(D2D1_POINT_2F{x, y}, layout.Get(), BrushFor(colour, 1.0f), D2D1_DRAW_TEXT_OPTIONS_CLIP);
   return MetricsOf(layout).height;
