@@ -1,5 +1,7 @@
 #include <shlwapi.h>
 
+#include <cwchar>
+#include <iterator>
 #include <string>
 
 #include "gfx/gfx.h"
@@ -25,15 +27,9 @@ std::string EncodeUtf8(std::wstring_view text) {
 
 // "#" and the colour in upper-case hexadecimal, at least six digits: 0x0F1216 gives "#0F1216".
 std::wstring ColourText(int32_t colour) {
-  static constexpr wchar_t Digits[] = L"0123456789ABCDEF";
-  auto value = static_cast<uint32_t>(colour);
-  std::wstring digits;
-  do {
-    digits.insert(digits.begin(), Digits[value & 0xF]);
-    value >>= 4;
-  } while (value != 0);
-  if (digits.size() < 6) digits.insert(0, 6 - digits.size(), L'0');
-  return L"#" + digits;
+  wchar_t text[10]; // "#" and up to eight digits
+  std::swprintf(text, std::size(text), L"#%06X", static_cast<unsigned>(colour));
+  return text;
 }
 
 std::wstring ReplaceAll(std::wstring text, std::wstring_view from, std::wstring_view to) {
