@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "gfx/gfx.h"
 #include "platform/d2d1_svg.h"
 
 namespace Tarvelin::Testing {
@@ -213,5 +214,13 @@ struct FakeDeviceContext5 : FakeCom {
       stream->Release();
   }
 };
+
+// Puts stand-ins in the place of the device objects of a Gfx that has none of its own. The
+// test gives them back with DiscardDeviceResources before they go.
+inline void Plant(Gfx &gfx, FakeTarget &target, FakeBrush &brush, FakeDeviceContext5 *context = nullptr) {
+  gfx.Target = target.As<ID2D1HwndRenderTarget>();
+  gfx.Brush = brush.As<ID2D1SolidColorBrush>();
+  gfx.DeviceContext5 = context ? context->As<ID2D1DeviceContext5>() : nullptr;
+}
 
 } // namespace Tarvelin::Testing

@@ -16,6 +16,7 @@ using Testing::FakeCom;
 using Testing::FakeDeviceContext5;
 using Testing::FakeTarget;
 using Testing::HiddenWindow;
+using Testing::Plant;
 
 D2D1_SIZE_U PixelSizeOf(ID2D1HwndRenderTarget *target) { return target->GetPixelSize(); }
 
@@ -24,13 +25,6 @@ float DpiOf(ID2D1HwndRenderTarget *target) {
   target->GetDpi(&x, &y);
   EXPECT_EQ(x, y);
   return x;
-}
-
-// Plants stand-ins for the device objects into a Gfx that has no target of its own.
-void Plant(Gfx &gfx, FakeTarget &target, FakeBrush &brush, FakeDeviceContext5 *context) {
-  gfx.Target = target.As<ID2D1HwndRenderTarget>();
-  gfx.Brush = brush.As<ID2D1SolidColorBrush>();
-  gfx.DeviceContext5 = context ? context->As<ID2D1DeviceContext5>() : nullptr;
 }
 
 TEST(Gfx, ConstructorMakesFactoriesAndTheFiveTextStyles) {
@@ -254,7 +248,7 @@ TEST(Gfx, ShapesUseTheRecolouredBrushAndStrokesStayInsideTheirBounds) {
   FakeTarget target;
   FakeBrush brush;
   Gfx gfx;
-  Plant(gfx, target, brush, nullptr);
+  Plant(gfx, target, brush);
 
   for (const StrokeCase &c : strokes) {
     SCOPED_TRACE(c.Width);

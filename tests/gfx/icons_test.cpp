@@ -19,6 +19,7 @@ using Testing::FakeBrush;
 using Testing::FakeCom;
 using Testing::FakeDeviceContext5;
 using Testing::FakeTarget;
+using Testing::Plant;
 
 // The icon file as installed by the build from the pinned package.
 std::string PackageFile(std::wstring_view name) {
@@ -50,11 +51,7 @@ struct IconFixture : testing::Test {
   FakeDeviceContext5 context;
   Gfx gfx;
 
-  IconFixture() {
-    gfx.Target = target.As<ID2D1HwndRenderTarget>();
-    gfx.Brush = brush.As<ID2D1SolidColorBrush>();
-    gfx.DeviceContext5 = context.As<ID2D1DeviceContext5>();
-  }
+  IconFixture() { Plant(gfx, target, brush, &context); }
   ~IconFixture() override { gfx.DiscardDeviceResources(); }
 };
 
@@ -223,9 +220,7 @@ TEST_F(IconFixture, DeviceLossDropsDocumentsAndRebuildsThemFromTheCachedText) {
   FakeTarget nextTarget;
   FakeBrush nextBrush;
   FakeDeviceContext5 nextContext;
-  gfx.Target = nextTarget.As<ID2D1HwndRenderTarget>();
-  gfx.Brush = nextBrush.As<ID2D1SolidColorBrush>();
-  gfx.DeviceContext5 = nextContext.As<ID2D1DeviceContext5>();
+  Plant(gfx, nextTarget, nextBrush, &nextContext);
   gfx.IconTexts[L"copy"] = L"<svg id=\"cached\" stroke=\"currentColor\"/>";
   gfx.DrawIcon(L"copy", 0xE6E9EE, 0, 0, 16);
   ASSERT_EQ(nextContext.StreamTexts.size(), 1u);

@@ -13,6 +13,7 @@ namespace {
 
 using Testing::FakeBrush;
 using Testing::FakeTarget;
+using Testing::Plant;
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -20,8 +21,7 @@ TEST(GfxText, StyleOutsideTheFiveFailsBeforeAnyLayout) {
   FakeTarget target;
   FakeBrush brush;
   Gfx gfx;
-  gfx.Target = target.As<ID2D1HwndRenderTarget>();
-  gfx.Brush = brush.As<ID2D1SolidColorBrush>();
+  Plant(gfx, target, brush);
   for (int32_t style : {-1, 5, 100}) {
     SCOPED_TRACE(style);
     EXPECT_THROW(gfx.CreateLayout(L"abc", style, 100, 0), std::out_of_range);
@@ -110,8 +110,7 @@ TEST(GfxText, DrawTextCentresOnlyInAPositiveHeightClipsAndReturnsTheFullHeight) 
   FakeTarget target;
   FakeBrush brush;
   Gfx gfx;
-  gfx.Target = target.As<ID2D1HwndRenderTarget>();
-  gfx.Brush = brush.As<ID2D1SolidColorBrush>();
+  Plant(gfx, target, brush);
   const float full = gfx.MeasureText(text, 2, 120).Height;
 
   for (const Case &c : cases) {
