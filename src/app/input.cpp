@@ -48,12 +48,16 @@ bool CycleFocus() {
   return true;
 }
 
+// A message box inside Click lets paints rebuild Buttons, so Click gets its own copy.
+void ClickButton(int32_t index) {
+  const Button button = Buttons[index];
+  Click(button);
+}
+
 // Enter and Space press the focused button; without one the key is not handled.
 bool ClickFocused() {
   if (Focus < 0 || Focus >= static_cast<int32_t>(Buttons.size())) return false;
-  // A message box inside Click lets paints rebuild Buttons, so Click gets its own copy.
-  Button button = Buttons[Focus];
-  Click(button);
+  ClickButton(Focus);
   return true;
 }
 
@@ -163,10 +167,7 @@ void OnLeftButtonUp(LPARAM position) {
   Pressed = -1;
   Invalidate();
   // Only a release over the very button that was pressed is a click.
-  if (hit >= 0 && hit == pressed) {
-    Button button = Buttons[hit];
-    Click(button);
-  }
+  if (hit >= 0 && hit == pressed) ClickButton(hit);
 }
 
 void OnMouseWheel(WPARAM wParam) {
