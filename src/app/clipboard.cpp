@@ -46,14 +46,12 @@ bool CopyToClipboard(const std::wstring &text) {
   if (!clipboard.IsOpen()) return false;
   EmptyClipboard();
   // The text as it is, line ends untouched, plus one terminating zero code unit.
-  const SIZE_T textBytes = text.size() * sizeof(wchar_t);
-  GlobalBlock block(textBytes + sizeof(wchar_t));
+  const SIZE_T bytes = (text.size() + 1) * sizeof(wchar_t);
+  GlobalBlock block(bytes);
   if (!block.Get()) return false;
-  auto *memory = static_cast<unsigned char *>(GlobalLock(block.Get()));
+  void *memory = GlobalLock(block.Get());
   if (!memory) return false;
-  std::memcpy(memory, text.data(), textBytes);
-  const wchar_t terminator = L'\0';
-  std::memcpy(memory + textBytes, &terminator, sizeof terminator);
+  std::memcpy(memory, text.c_str(), bytes);
   GlobalUnlock(block.Get());
   if (!SetClipboardData(CF_UNICODETEXT, block.Get())) return false;
   // The system owns the block from here on.
