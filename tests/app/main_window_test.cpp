@@ -182,6 +182,7 @@ TEST(WndProc, PaintMessageDrawsTheScreen) {
 
 TEST(StartProbe, SecondStartWhileBusyChangesNothing) {
   ScreenWindow window(400, 300);
+  ScopedSeam<ProbeStart> start(ProbeStartSeam(), ProbeStart{[] { ADD_FAILURE() << "a second run started"; }});
   Busy.store(true);
   Scroll = 50;
   StartProbe();
