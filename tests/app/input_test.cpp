@@ -183,6 +183,11 @@ TEST_F(InputTest, MousePositionsAreSigned16BitPixelsConvertedWithTheDpi) {
   EXPECT_EQ(MainWindow::HitTest(MousePosition(static_cast<int>(x * 1.5f), static_cast<int>(y * 1.5f))), 4);
   EXPECT_EQ(MainWindow::HitTest(MousePosition(static_cast<int>(x), static_cast<int>(y))), -1);
   // Left of and above the client area while captured: negative, never a huge positive value.
+  // A button where (-1, -1) read as unsigned would land catches that reading.
+  MainWindow::Button wrapped;
+  wrapped.L = wrapped.T = 65535 / 1.5f - 100;
+  wrapped.R = wrapped.B = 65535 / 1.5f + 100;
+  Buttons.push_back(wrapped);
   EXPECT_EQ(MainWindow::HitTest(MousePosition(-1, -1)), -1);
 }
 
