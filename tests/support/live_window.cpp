@@ -41,13 +41,16 @@ void ResetMainWindow() {
   Notice.reset();
 }
 
-LiveWindow::LiveWindow() {
+LiveWindow::LiveWindow() : gfx_(std::make_unique<Tarvelin::Gfx>()) {
   RegisterClassOnce();
   ResetMainWindow();
-  MainWindow::Gfx = new Tarvelin::Gfx();
+  MainWindow::Gfx = gfx_.get();
   hwnd_ = CreateWindowExW(0, ClassName, L"Tarvelin test", WS_OVERLAPPEDWINDOW, -5000, -5000, 880, 780, nullptr, nullptr,
                           GetModuleHandleW(nullptr), nullptr);
-  if (!hwnd_) throw std::runtime_error("test window not created");
+  if (!hwnd_) {
+    MainWindow::Gfx = nullptr; // the drawing object goes with this failed constructor
+    throw std::runtime_error("test window not created");
+  }
   MainWindow::Hwnd = hwnd_;
   MainWindow::Dpi = static_cast<float>(GetDpiForWindow(hwnd_));
   ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
@@ -63,11 +66,8 @@ LiveWindow::~LiveWindow() {
   MSG message;
   while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
-  if (MainWindow::Gfx) {
-    MainWindow::Gfx->Dispose();
-    delete MainWindow::Gfx;
-    MainWindow::Gfx = nullptr;
-  }
+  gfx_->Dispose();
+  MainWindow::Gfx = nullptr;
   ResetMainWindow();
 }
 

@@ -6,6 +6,10 @@
 
 #include "checks/report.h"
 
+namespace Tarvelin {
+class Gfx;
+}
+
 namespace Tarvelin::Testing {
 
 // Puts the window's state back to its start values (no window, no report, no drawing
@@ -41,6 +45,7 @@ public:
   LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
 
 private:
+  std::unique_ptr<Tarvelin::Gfx> gfx_;
   HWND hwnd_ = nullptr;
 };
 
