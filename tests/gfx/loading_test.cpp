@@ -8,22 +8,17 @@
 #include <string>
 #include <utility>
 
+#include "checks/text.h"
 #include "gfx/gfx.h"
 
 namespace Tarvelin {
 namespace {
 
-std::wstring Lower(std::wstring text) {
-  for (wchar_t &c : text)
-    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-  return text;
-}
-
 std::wstring ModuleFolder(HMODULE module) {
   wchar_t path[MAX_PATH] = {};
   const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
   std::wstring text(path, length);
-  return Lower(text.substr(0, text.find_last_of(L'\\')));
+  return text.substr(0, text.find_last_of(L'\\'));
 }
 
 TEST(GfxLoading, LibrariesComeFromTheSystemFolderWhenTheFirstObjectIsMade) {
@@ -40,7 +35,8 @@ TEST(GfxLoading, LibrariesComeFromTheSystemFolderWhenTheFirstObjectIsMade) {
     SCOPED_TRACE(testing::Message() << library);
     HMODULE module = GetModuleHandleW(library);
     ASSERT_NE(module, nullptr);
-    EXPECT_EQ(ModuleFolder(module), Lower(std::wstring(system, length)));
+    const std::wstring folder = ModuleFolder(module);
+    EXPECT_TRUE(Text::EqualsIgnoreCase(folder, std::wstring_view(system, length))) << folder;
   }
 }
 
