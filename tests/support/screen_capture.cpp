@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace Tarvelin::Testing {
 
@@ -13,18 +14,19 @@ ScreenCapture::ScreenCapture(HWND window) {
   Pixels.resize(static_cast<size_t>(Width) * Height);
   BITMAPINFO info{};
   info.bmiHeader = Header();
-  HDC source = GetDC(window);
-  HDC memory = CreateCompatibleDC(source);
+  // Each GDI object goes back in reverse order: the old bitmap into the memory DC, then the
+  // bitmap, the memory DC and the window's DC.
+  const auto release = [window](HDC dc) { ReleaseDC(window, dc); };
+  const std::unique_ptr<HDC__, decltype(release)> source(GetDC(window), release);
+  const std::unique_ptr<HDC__, decltype(&DeleteDC)> memory(CreateCompatibleDC(source.get()), &DeleteDC);
   void *bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, Width, Height, source, 0, 0, SRCCOPY);
+  const std::unique_ptr<HBITMAP__, decltype(&DeleteObject)> bitmap(
+      CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0), &DeleteObject);
+  const auto deselect = [dc = memory.get()](HGDIOBJ old) { SelectObject(dc, old); };
+  const std::unique_ptr<void, decltype(deselect)> selected(SelectObject(memory.get(), bitmap.get()), deselect);
+  BitBlt(memory.get(), 0, 0, Width, Height, source.get(), 0, 0, SRCCOPY);
   GdiFlush();
   if (bits) std::memcpy(Pixels.data(), bits, Pixels.size() * 4);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(window, source);
 }
 
 BITMAPINFOHEADER ScreenCapture::Header() const {
