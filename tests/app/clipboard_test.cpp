@@ -16,25 +16,6 @@ using Testing::LiveWindow;
 constexpr wchar_t Copied[] = L"已複製檢測結果，可直接貼給賣家或客服。";
 constexpr wchar_t CannotCopy[] = L"無法存取剪貼簿，請再試一次。";
 
-struct ClipboardText {
-  std::wstring Text;
-  SIZE_T Bytes; // size of the block the clipboard holds
-};
-
-// The Unicode text on the clipboard, read the way a pasting program reads it.
-std::optional<ClipboardText> ReadClipboard(HWND owner) {
-  if (!OpenClipboard(owner)) return std::nullopt;
-  std::optional<ClipboardText> result;
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    if (const auto *text = static_cast<const wchar_t *>(GlobalLock(data))) {
-      result = ClipboardText{text, GlobalSize(data)};
-      GlobalUnlock(data);
-    }
-  }
-  CloseClipboard();
-  return result;
-}
-
 std::shared_ptr<const Report> SampleReport() {
   auto report = std::make_shared<Report>();
   report->Items.push_back({L"Windows 版本", Level::Pass, L"Windows 11 專業版（版本 26100）", Fix::None});
@@ -69,7 +50,7 @@ TEST_F(ClipboardTest, CopyPutsThePlainTextReportOnTheClipboardUnchanged) {
   EXPECT_EQ(*MainWindow::Notice, Copied);
   EXPECT_EQ(GetOpenClipboardWindow(), nullptr) << "the clipboard was left open";
 
-  std::optional<ClipboardText> pasted = ReadClipboard(window_.Get());
+  std::optional<Testing::ClipboardText> pasted = Testing::ReadClipboardText(window_.Get());
   ASSERT_TRUE(pasted.has_value());
   const std::wstring expected = report->ToPlainText();
   EXPECT_EQ(pasted->Text, expected);
@@ -83,7 +64,7 @@ TEST_F(ClipboardTest, AnEmptyTextPutsOneTerminatingZeroOnTheClipboard) {
   ASSERT_TRUE(Testing::PutTextOnClipboard(window_.Get(), L"舊的內容"));
   EXPECT_TRUE(MainWindow::CopyToClipboard(L""));
   EXPECT_EQ(GetOpenClipboardWindow(), nullptr);
-  std::optional<ClipboardText> pasted = ReadClipboard(window_.Get());
+  std::optional<Testing::ClipboardText> pasted = Testing::ReadClipboardText(window_.Get());
   ASSERT_TRUE(pasted.has_value());
   EXPECT_EQ(pasted->Text, L"");
   EXPECT_EQ(pasted->Bytes, 2u) << "a 2-byte block";
@@ -137,7 +118,7 @@ TEST_F(ClipboardTest, AClipboardHeldByAnotherWindowGivesTheFailureNoticeAndStays
   EXPECT_EQ(GetOpenClipboardWindow(), holder.Owner()) << "someone else's open clipboard was closed";
 
   holder.Release();
-  std::optional<ClipboardText> pasted = ReadClipboard(window_.Get());
+  std::optional<Testing::ClipboardText> pasted = Testing::ReadClipboardText(window_.Get());
   ASSERT_TRUE(pasted.has_value());
   EXPECT_EQ(pasted->Text, L"別人的內容");
 }
@@ -145,7 +126,7 @@ TEST_F(ClipboardTest, AClipboardHeldByAnotherWindowGivesTheFailureNoticeAndStays
 TEST_F(ClipboardTest, TheClipboardCanBeUsedAgainRightAfterACopy) {
   EXPECT_TRUE(MainWindow::CopyToClipboard(L"第一次"));
   EXPECT_TRUE(MainWindow::CopyToClipboard(L"第二次\r\n第二行"));
-  std::optional<ClipboardText> pasted = ReadClipboard(window_.Get());
+  std::optional<Testing::ClipboardText> pasted = Testing::ReadClipboardText(window_.Get());
   ASSERT_TRUE(pasted.has_value());
   EXPECT_EQ(pasted->Text, L"第二次\r\n第二行");
 }

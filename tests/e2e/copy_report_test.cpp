@@ -20,19 +20,11 @@ constexpr DWORD ReportTimeoutMs = 90000;
 constexpr DWORD ExitTimeoutMs = 15000;
 constexpr wchar_t Sentinel[] = L"(still the test's own text)";
 
+// The program may hold the clipboard open for a moment while it copies.
 std::optional<std::wstring> ReadClipboard() {
   for (int attempt = 0; attempt < 20; ++attempt) {
-    if (OpenClipboard(nullptr)) {
-      std::optional<std::wstring> text;
-      if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto *chars = static_cast<const wchar_t *>(GlobalLock(data))) {
-          text = chars;
-          GlobalUnlock(data);
-        }
-      }
-      CloseClipboard();
-      return text;
-    }
+    if (std::optional<Tarvelin::Testing::ClipboardText> read = Tarvelin::Testing::ReadClipboardText(nullptr))
+      return read->Text;
     Sleep(50);
   }
   return std::nullopt;

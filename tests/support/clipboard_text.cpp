@@ -19,4 +19,17 @@ bool PutTextOnClipboard(HWND owner, const std::wstring &text) {
   return placed;
 }
 
+std::optional<ClipboardText> ReadClipboardText(HWND owner) {
+  if (!OpenClipboard(owner)) return std::nullopt;
+  std::optional<ClipboardText> result;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto *text = static_cast<const wchar_t *>(GlobalLock(data))) {
+      result = ClipboardText{text, GlobalSize(data)};
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return result;
+}
+
 } // namespace Tarvelin::Testing
