@@ -57,8 +57,10 @@ prepare_wine() {
 }
 
 # One persistent wineserver for a whole run of programs instead of one per program,
-# stopped when the script ends.
+# stopped when the script ends. A server that already runs for this prefix (started by
+# someone else) is used as it is and left running.
 keep_wineserver() {
-  wineserver -p
-  trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+  if wineserver -p 2>/dev/null; then
+    trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+  fi
 }
