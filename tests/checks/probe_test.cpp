@@ -221,7 +221,9 @@ TEST_F(RunAllTest, EachStepGetsItsArgumentsInEveryScenario) {
     EXPECT_EQ(g_received, s.received);
     EXPECT_EQ(Titles(report), s.titles);
     for (const CheckItem &item : report.Items) {
-      if (item.Title == kFallback) EXPECT_EQ(item, FallbackRow());
+      if (item.Title == kFallback) {
+        EXPECT_EQ(item, FallbackRow());
+      }
     }
     EXPECT_TRUE(report.EstimateAvailable);
     EXPECT_EQ(report.EstimatedVmCount, 5);
