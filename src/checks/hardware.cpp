@@ -2,6 +2,7 @@
 
 #include "checks/registry.h"
 #include "checks/text.h"
+#include "platform/job_objects.h"
 
 #include <algorithm>
 #include <bit>
@@ -114,14 +115,16 @@ std::optional<int64_t> FixedDriveFreeBytes(const wchar_t *root) {
 }
 
 uint32_t JobCpuRateCap() {
-  JOBOBJECT_CPU_RATE_CONTROL_INFORMATION rate{};
+  Platform::JobCpuRateControl rate{};
   // A null handle asks about the job of this process; outside a job the call fails.
   if (!g_platform.JobInformation(nullptr, JobObjectCpuRateControlInformation, &rate, sizeof rate, nullptr)) return 0;
-  // Only a hard cap lowers the count; a weight or a minimum and maximum rate leaves it as it is.
-  const DWORD hardCap = JOB_OBJECT_CPU_RATE_CONTROL_ENABLE | JOB_OBJECT_CPU_RATE_CONTROL_HARD_CAP;
-  if ((rate.ControlFlags & hardCap) != hardCap || (rate.ControlFlags & JOB_OBJECT_CPU_RATE_CONTROL_WEIGHT_BASED))
-    return 0;
-  return rate.CpuRate;
+  // A hard cap and the maximum of a minimum and maximum rate are both ceilings the job's
+  // threads cannot pass; a weight only shares the machine with other jobs.
+  const DWORD flags = rate.ControlFlags;
+  if (!(flags & JOB_OBJECT_CPU_RATE_CONTROL_ENABLE) || (flags & JOB_OBJECT_CPU_RATE_CONTROL_WEIGHT_BASED)) return 0;
+  if (flags & JOB_OBJECT_CPU_RATE_CONTROL_HARD_CAP) return rate.CpuRate;
+  if (flags & Platform::kJobCpuRateControlMinMaxRate) return rate.MinMax.MaxRate;
+  return 0;
 }
 
 } // namespace

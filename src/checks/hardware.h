@@ -53,12 +53,12 @@ struct AffinityFacts {
   uint64_t SystemMask = 0;     // the processors of that same group
   int32_t GroupProcessors = 0; // active processors of the groups the process's threads are in; 0 when unknown
   int32_t TotalProcessors = 0; // active processors of the machine, all groups
-  uint32_t CpuRateCap = 0;     // the job's hard processor-rate cap in 1/10000 of the machine; 0 for none
+  uint32_t CpuRateCap = 0;     // the job's processor-rate ceiling in 1/10000 of the machine; 0 for none
 };
 
 AffinityFacts ReadAffinityFacts();
 // The number of logical processors the process may use: its affinity, lowered by a
-// hard processor-rate cap of its job; at least 1.
+// processor-rate ceiling of its job (a hard cap or a maximum rate); at least 1.
 int32_t AvailableLogicalProcessors(const AffinityFacts &facts);
 
 // The fixed, ready drives in letter order; throws when the drive list cannot be read.

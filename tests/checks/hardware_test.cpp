@@ -169,7 +169,7 @@ BOOL WINAPI FakeJobInformation(HANDLE job, JOBOBJECTINFOCLASS kind, LPVOID info,
   return TRUE;
 }
 
-TEST(ReadAffinityFacts, OnlyAHardCapOfTheJobCounts) {
+TEST(ReadAffinityFacts, AHardCapOrAMaximumRateOfTheJobCounts) {
   constexpr DWORD enable = JOB_OBJECT_CPU_RATE_CONTROL_ENABLE, hardCap = JOB_OBJECT_CPU_RATE_CONTROL_HARD_CAP,
                   weight = JOB_OBJECT_CPU_RATE_CONTROL_WEIGHT_BASED, notify = JOB_OBJECT_CPU_RATE_CONTROL_NOTIFY;
   constexpr DWORD minMax = 0x10; // JOB_OBJECT_CPU_RATE_CONTROL_MIN_MAX_RATE, not in MinGW's headers
@@ -186,7 +186,10 @@ TEST(ReadAffinityFacts, OnlyAHardCapOfTheJobCounts) {
       {"enabled without a hard cap", enable, 2500, 0},
       {"weight based", enable | weight, 5, 0},
       {"weight based and hard cap", enable | weight | hardCap, 5, 0},
-      {"minimum and maximum rate", enable | minMax, 1000 | 4000u << 16, 0},
+      {"minimum and maximum rate", enable | minMax, 1000 | 4000u << 16, 4000},
+      {"maximum rate at the full machine", enable | minMax, 0 | 10000u << 16, 10000},
+      {"minimum and maximum rate not enabled", minMax, 1000 | 4000u << 16, 0},
+      {"weight based and minimum and maximum rate", enable | weight | minMax, 1000 | 4000u << 16, 0},
   };
   for (const auto &c : cases) {
     g_rateControl.reset();
