@@ -51,6 +51,9 @@ prepare_wine() {
     wineserver -w
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Microsoft JhengHei UI' \
       /t REG_SZ /d 'Noto Sans CJK TC' /f >/dev/null 2>&1
+    # A program that faults is ended with its backtrace on the error output instead of a
+    # crash dialog that waits for someone to close it.
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
     wineserver -w
     touch "$WINEPREFIX/.tarvelin-ready"
   fi
