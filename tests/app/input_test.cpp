@@ -56,6 +56,18 @@ std::shared_ptr<const Report> ShortReport() {
   return report;
 }
 
+// Points the window state at another window while the object lives.
+class WindowHandleSwapped {
+public:
+  explicit WindowHandleSwapped(HWND other) : saved_(MainWindow::Hwnd) { MainWindow::Hwnd = other; }
+  ~WindowHandleSwapped() { MainWindow::Hwnd = saved_; }
+  WindowHandleSwapped(const WindowHandleSwapped &) = delete;
+  WindowHandleSwapped &operator=(const WindowHandleSwapped &) = delete;
+
+private:
+  HWND saved_;
+};
+
 class InputTest : public ::testing::Test {
 protected:
   InputTest()
@@ -263,14 +275,13 @@ TEST_F(InputTest, APressWhenTheClientAreaCannotBeReadDoesNothing) {
   // would put these presses into the strip.
   const float beside = 10;
   const float heights[] = {(MainWindow::ThumbTop + MainWindow::ThumbBottom) / 2, MainWindow::ThumbBottom + 5};
-  MainWindow::Hwnd = gone;
+  const WindowHandleSwapped swapped(gone);
   for (float y : heights) {
     SCOPED_TRACE(y);
     MainWindow::OnScrollbarMouseDown(At(beside, y));
     EXPECT_FALSE(MainWindow::Dragging);
     EXPECT_EQ(MainWindow::Scroll, 0);
   }
-  MainWindow::Hwnd = window_.Get();
 }
 
 TEST_F(InputTest, DraggingTheThumbFollowsTheMouseAndClampsPastBothEnds) {

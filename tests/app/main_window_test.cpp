@@ -64,8 +64,25 @@ void NoteAndClose() {
 
 constexpr wchar_t ProgramClass[] = L"Corvane.Tarvelin";
 
+// Starts from the window's start values and, however the test ends, gives back what a Run
+// leaves: the program's window class, whoever registered it (Run never unregisters it, and
+// the next Run would find the name taken), a quit message that would end a later test's
+// loop, and the window state.
+class RunUndone {
+public:
+  RunUndone() { Testing::ResetMainWindow(); }
+  ~RunUndone() {
+    UnregisterClassW(ProgramClass, GetModuleHandleW(nullptr));
+    MSG quit;
+    PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    Testing::ResetMainWindow();
+  }
+  RunUndone(const RunUndone &) = delete;
+  RunUndone &operator=(const RunUndone &) = delete;
+};
+
 TEST(Run, MakesSizesAndShowsTheWindowStartsARunAndEndsWithTheLoop) {
-  Testing::ResetMainWindow();
+  const RunUndone undone;
   g_run = {};
   ScopedSeam<ProbeStart> start(ProbeStartSeam(), ProbeStart{NoteAndClose});
   ScopedImportHook show("user32.dll", "ShowWindow", reinterpret_cast<const void *>(&RecordShow));
@@ -84,11 +101,6 @@ TEST(Run, MakesSizesAndShowsTheWindowStartsARunAndEndsWithTheLoop) {
   EXPECT_EQ(g_run.Shown, g_run.Window);
   EXPECT_EQ(g_run.ShowCommand, SW_SHOW);
   EXPECT_TRUE(Busy.load());
-
-  UnregisterClassW(ProgramClass, GetModuleHandleW(nullptr));
-  MSG quit;
-  PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-  Testing::ResetMainWindow();
 }
 
 LRESULT CALLBACK RefuseWindows(int code, WPARAM wParam, LPARAM lParam) {
@@ -96,12 +108,28 @@ LRESULT CALLBACK RefuseWindows(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// Refuses every window that this thread creates while the object lives.
+class WindowsRefused {
+public:
+  WindowsRefused() : hook_(SetWindowsHookExW(WH_CBT, RefuseWindows, nullptr, GetCurrentThreadId())) {}
+  ~WindowsRefused() {
+    if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
+  }
+  WindowsRefused(const WindowsRefused &) = delete;
+  WindowsRefused &operator=(const WindowsRefused &) = delete;
+
+  bool Active() const { return hook_ != nullptr; }
+
+private:
+  HHOOK hook_;
+};
+
 TEST(Run, WithoutAWindowClassOrAWindowReturnsOneAndForgetsTheDrawingObject) {
-  Testing::ResetMainWindow();
   ScopedSeam<ProbeStart> start(ProbeStartSeam(), ProbeStart{[] { ADD_FAILURE() << "a run started"; }});
   HINSTANCE module = GetModuleHandleW(nullptr);
   {
     SCOPED_TRACE("the class name is taken");
+    const RunUndone undone;
     WNDCLASSEXW taken{};
     taken.cbSize = sizeof taken;
     taken.lpfnWndProc = DefWindowProcW;
@@ -111,18 +139,18 @@ TEST(Run, WithoutAWindowClassOrAWindowReturnsOneAndForgetsTheDrawingObject) {
     EXPECT_EQ(MainWindow::Run(), 1);
     EXPECT_EQ(Gfx, nullptr);
     EXPECT_EQ(Hwnd, nullptr);
-    UnregisterClassW(ProgramClass, module);
   }
   {
     SCOPED_TRACE("the window is refused");
-    HHOOK refuse = SetWindowsHookExW(WH_CBT, RefuseWindows, nullptr, GetCurrentThreadId());
-    ASSERT_NE(refuse, nullptr);
-    const int32_t result = MainWindow::Run();
-    UnhookWindowsHookEx(refuse);
-    EXPECT_EQ(result, 1);
+    const RunUndone undone;
+    const WindowsRefused refused;
+    ASSERT_TRUE(refused.Active());
+    EXPECT_EQ(MainWindow::Run(), 1);
     EXPECT_EQ(Gfx, nullptr);
     EXPECT_EQ(Hwnd, nullptr);
-    EXPECT_TRUE(UnregisterClassW(ProgramClass, module)) << "Run registered no class";
+    WNDCLASSEXW registered{};
+    registered.cbSize = sizeof registered;
+    EXPECT_TRUE(GetClassInfoExW(module, ProgramClass, &registered)) << "Run registered no class";
   }
 }
 

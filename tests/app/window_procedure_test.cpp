@@ -136,6 +136,23 @@ struct SeenDpi {
 std::vector<SeenDpi> g_seen;
 WNDPROC g_program = nullptr;
 
+// Puts a window procedure in front of the window's own while the object lives.
+class Subclassed {
+public:
+  Subclassed(HWND window, WNDPROC procedure)
+      : window_(window), original_(reinterpret_cast<WNDPROC>(
+                             SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)))) {}
+  ~Subclassed() { SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_)); }
+  Subclassed(const Subclassed &) = delete;
+  Subclassed &operator=(const Subclassed &) = delete;
+
+  WNDPROC Original() const { return original_; }
+
+private:
+  HWND window_;
+  WNDPROC original_;
+};
+
 // Sits in front of the program's window procedure and notes the DPI that the size messages
 // caused by a DPI change find.
 LRESULT CALLBACK ObserveDpi(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -148,12 +165,12 @@ TEST(DpiChange, TheNewDpiIsInPlaceBeforeTheWindowIsResized) {
   ASSERT_NE(MainWindow::Gfx->Target, nullptr);
   ASSERT_EQ(Dpi, 96);
   g_seen.clear();
-  g_program =
-      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window.Get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ObserveDpi)));
-
-  RECT suggested{-5000, -5000, -5000 + 1100, -5000 + 950}; // stays off the screen
-  EXPECT_EQ(window.Send(WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested)), 0);
-  SetWindowLongPtrW(window.Get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_program));
+  {
+    const Subclassed observed(window.Get(), ObserveDpi);
+    g_program = observed.Original();
+    RECT suggested{-5000, -5000, -5000 + 1100, -5000 + 950}; // stays off the screen
+    EXPECT_EQ(window.Send(WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested)), 0);
+  }
 
   bool sized = false;
   for (const SeenDpi &seen : g_seen) {
