@@ -208,17 +208,6 @@ TEST(WndProc, PaintMessageDrawsTheScreen) {
   EXPECT_FLOAT_EQ(ListBottom, 704 - 76);
 }
 
-TEST(StartProbe, SecondStartWhileBusyChangesNothing) {
-  ScreenWindow window(400, 300);
-  ScopedSeam<ProbeStart> start(ProbeStartSeam(), ProbeStart{[] { ADD_FAILURE() << "a second run started"; }});
-  Busy.store(true);
-  Scroll = 50;
-  StartProbe();
-  EXPECT_EQ(Scroll, 50);
-  EXPECT_TRUE(Busy.load());
-  Busy.store(false);
-}
-
 int g_starts = 0;
 void CountStart() { ++g_starts; }
 
@@ -237,7 +226,8 @@ TEST(StartProbe, RepaintsAtOnceAndStartsNoSecondRunWhileBusy) {
   Scroll = 50;
   window.ForgetRepaint();
   StartProbe();
-  EXPECT_EQ(g_starts, 1);
+  EXPECT_EQ(g_starts, 1) << "a second run started";
+  EXPECT_TRUE(Busy.load());
   EXPECT_EQ(Scroll, 50);
   EXPECT_FALSE(window.RepaintRequested());
 }
