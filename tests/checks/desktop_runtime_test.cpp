@@ -319,20 +319,16 @@ TEST_F(RuntimeSources, NothingAnywhere) {
   EXPECT_EQ(Probe::CheckDesktopRuntime(), Missing());
 }
 
-// The folder source asks the shell for the 64-bit Program Files folder and reads the real
-// one. This only reads: the row must be the one for the runtime folders listed here.
-TEST(CheckDesktopRuntime, ReadsTheRealProgramFilesFolder) {
+// The folder source asks the shell for the 64-bit Program Files folder, once, and gets the
+// real one. Only the lookup is watched: what that folder holds belongs to the machine, and
+// reading runtime folders is covered on scratch folders above.
+TEST(CheckDesktopRuntime, LooksUpTheRealProgramFilesFolder) {
   RegistryFixture registry;
   wchar_t programFiles[MAX_PATH + 1] = {};
   ASSERT_GT(GetEnvironmentVariableW(L"ProgramFiles", programFiles, MAX_PATH + 1), 0u);
-  std::vector<std::wstring> names;
-  std::error_code error;
-  for (const auto &entry : std::filesystem::directory_iterator(
-           std::filesystem::path(programFiles) / L"dotnet" / L"shared" / L"Microsoft.WindowsDesktop.App", error))
-    if (entry.is_directory()) names.push_back(entry.path().filename().wstring());
 
   ShellFolder shell(std::nullopt);
-  EXPECT_EQ(Probe::CheckDesktopRuntime(), Probe::DesktopRuntimeRow(names));
+  Probe::CheckDesktopRuntime();
   ASSERT_EQ(g_lookup.Asked.size(), 1u);
   EXPECT_TRUE(g_lookup.Asked[0] == FOLDERID_ProgramFiles);
   EXPECT_EQ(g_lookup.Answered, std::vector<std::wstring>{programFiles});
