@@ -38,35 +38,35 @@ check "a test failed, then the wine command was killed" fail fail killed-after-e
 check "a fault at exit, then the wine command was killed" crash-at-exit fail killed-after-exit
 
 # Killed from outside in the middle of its run, the program is still given exit code 0 by
-# Wine; it must fail all the same.
+# Wine; it must fail all the same. A word of its own on its command line tells its process
+# apart from any other run of the sample (a suite of another build folder may run beside).
 dir=$(mktemp -d)
-TARVELIN_SAMPLE_END=hang "$wine_run" --test "$sample" >"$dir/out" 2>&1 &
+word="hang-$$-$RANDOM"
+TARVELIN_SAMPLE_END=hang "$wine_run" --test "$sample" "$word" >"$dir/out" 2>&1 &
 runner=$!
+# The program's own process: its command line starts with its path (the launcher's starts
+# with the launcher's, the wrapper's with the shell).
 name=$(basename "$sample")
-pid=""
-for _ in $(seq 300); do
-  # The program's own process: its command line starts with its path (the launcher's starts
-  # with the launcher's, the wrapper's with the shell).
-  pid=$(pgrep -f "^[^ ]*${name//./\\.}" | head -n 1)
-  [ -n "$pid" ] && break
+own="^[^ ]*${name//./\\.} $word\$"
+for _ in $(seq 600); do
+  pgrep -f "$own" >/dev/null && break
   sleep 0.1
 done
 sleep 1 # well into its run
-if [ -z "$pid" ]; then
+if pkill -KILL -f "$own"; then
+  wait "$runner"
+  rc=$?
+  if [ $rc -eq 0 ]; then
+    echo "FAILED: killed in the middle of its run: the wrapper passed it; its output:"
+    cat "$dir/out"
+    failures=$((failures + 1))
+  else
+    echo "ok: killed in the middle of its run (fail)"
+  fi
+else
   echo "FAILED: the hanging sample never started"
   failures=$((failures + 1))
-  kill "$runner" 2>/dev/null
-else
-  kill -KILL "$pid"
-fi
-wait "$runner"
-rc=$?
-if [ $rc -eq 0 ]; then
-  echo "FAILED: killed in the middle of its run: the wrapper passed it; its output:"
-  cat "$dir/out"
-  failures=$((failures + 1))
-else
-  echo "ok: killed in the middle of its run (fail)"
+  pkill -KILL -f "$word"
 fi
 rm -rf "$dir"
 
