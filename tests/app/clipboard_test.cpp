@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
+#include "gfx/hidden_window.h"
 #include "support/clipboard_text.h"
 #include "support/live_window.h"
 
@@ -181,30 +182,15 @@ bool PutMixedContentOnClipboard(HWND owner, UINT registered) {
          bitmap.PutOnClipboard(CF_BITMAP);
 }
 
-// A message-only window of this thread, destroyed with the object.
-class MessageWindow {
-public:
-  MessageWindow() : hwnd_(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr)) {}
-  ~MessageWindow() {
-    if (hwnd_) DestroyWindow(hwnd_);
-  }
-  MessageWindow(const MessageWindow &) = delete;
-  MessageWindow &operator=(const MessageWindow &) = delete;
-  HWND Get() const { return hwnd_; }
-
-private:
-  HWND hwnd_;
-};
-
 TEST_F(ClipboardTest, ACopyReplacesEverythingThatWasOnTheClipboard) {
   const UINT registered = RegisterClipboardFormatW(L"Tarvelin.Tests.RegisteredFormat");
   ASSERT_NE(registered, 0u);
-  MessageWindow other;
-  ASSERT_NE(other.Get(), nullptr);
+  Testing::HiddenWindow other;
+  ASSERT_NE(other.Handle(), nullptr);
   struct Case {
     const char *previousOwner;
     HWND owner;
-  } cases[] = {{"another window", other.Get()}, {"the program's own window", window_.Get()}};
+  } cases[] = {{"another window", other.Handle()}, {"the program's own window", window_.Get()}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.previousOwner);
     ASSERT_TRUE(PutMixedContentOnClipboard(c.owner, registered));

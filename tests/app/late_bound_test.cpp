@@ -18,6 +18,7 @@
 #include "app/main_window.h"
 #include "checks/seam.h"
 #include "gfx/gfx.h"
+#include "gfx/hidden_window.h"
 #include "support/import_hook.h"
 #include "support/live_window.h"
 
@@ -111,23 +112,6 @@ private:
 
 [[maybe_unused]] ::testing::Environment *const g_watch = ::testing::AddGlobalTestEnvironment(new LookupWatch);
 
-// A hidden top-level window, destroyed with this object.
-class PlainWindow {
-public:
-  PlainWindow()
-      : hwnd_(CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr,
-                              nullptr)) {}
-  ~PlainWindow() {
-    if (hwnd_) DestroyWindow(hwnd_);
-  }
-  PlainWindow(const PlainWindow &) = delete;
-  PlainWindow &operator=(const PlainWindow &) = delete;
-  HWND Get() const { return hwnd_; }
-
-private:
-  HWND hwnd_;
-};
-
 std::set<std::string> Lookups() {
   std::lock_guard lock(g_lock);
   return g_lookups;
@@ -139,12 +123,12 @@ std::vector<AttributeCall> TakeAttributeCalls() {
 }
 
 TEST(LateBound, EveryFunctionLookedUpByNameIsFoundInItsLibrary) {
-  PlainWindow window;
-  ASSERT_NE(window.Get(), nullptr);
+  Testing::HiddenWindow window;
+  ASSERT_NE(window.Handle(), nullptr);
   // Every path of the program that looks a function up: the window's DPI, the dark title
   // bar, the probe thread's name, and the drawing object's two factories.
-  EXPECT_GT(LateBound::DpiForWindow(window.Get()), 0u);
-  LateBound::UseDarkTitleBar(window.Get());
+  EXPECT_GT(LateBound::DpiForWindow(window.Handle()), 0u);
+  LateBound::UseDarkTitleBar(window.Handle());
   std::thread([] { LateBound::NameCurrentThread(L"probe"); }).join();
   Gfx gfx;
   gfx.Dispose();
@@ -177,28 +161,11 @@ void NoteWindowAndClose() {
   PostMessageW(MainWindow::Hwnd, WM_CLOSE, 0, 0);
 }
 
-constexpr wchar_t ProgramClass[] = L"Corvane.Tarvelin";
-
-// Puts back what Run leaves behind, whichever way the test ends: its window class, the quit
-// message of its closed window and the window's state.
-class AfterRun {
-public:
-  AfterRun() { Testing::ResetMainWindow(); }
-  ~AfterRun() {
-    UnregisterClassW(ProgramClass, GetModuleHandleW(nullptr));
-    MSG quit;
-    PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-    Testing::ResetMainWindow();
-  }
-  AfterRun(const AfterRun &) = delete;
-  AfterRun &operator=(const AfterRun &) = delete;
-};
-
 TEST(LateBound, RunAsksForTheDarkTitleBarOfItsWindowBeforeShowingIt) {
   g_runWindow = g_shownWindow = nullptr;
   TakeAttributeCalls();
   {
-    AfterRun cleanup;
+    const Testing::RunUndone undone;
     ScopedSeam<MainWindow::ProbeStart> start(MainWindow::ProbeStartSeam(), MainWindow::ProbeStart{NoteWindowAndClose});
     ScopedImportHook show("user32.dll", "ShowWindow", reinterpret_cast<const void *>(&NoteShow));
     ASSERT_EQ(MainWindow::Run(), 0);

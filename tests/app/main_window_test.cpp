@@ -13,6 +13,8 @@ namespace Tarvelin::MainWindow {
 namespace {
 
 using Testing::LiveWindow;
+using Testing::ProgramClass;
+using Testing::RunUndone;
 using Testing::ScopedImportHook;
 using Testing::ScreenWindow;
 
@@ -61,25 +63,6 @@ void NoteAndClose() {
   GetWindowRect(Hwnd, &g_run.Outer);
   PostMessageW(Hwnd, WM_CLOSE, 0, 0);
 }
-
-constexpr wchar_t ProgramClass[] = L"Corvane.Tarvelin";
-
-// Starts from the window's start values and, however the test ends, gives back what a Run
-// leaves: the program's window class, whoever registered it (Run never unregisters it, and
-// the next Run would find the name taken), a quit message that would end a later test's
-// loop, and the window state.
-class RunUndone {
-public:
-  RunUndone() { Testing::ResetMainWindow(); }
-  ~RunUndone() {
-    UnregisterClassW(ProgramClass, GetModuleHandleW(nullptr));
-    MSG quit;
-    PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-    Testing::ResetMainWindow();
-  }
-  RunUndone(const RunUndone &) = delete;
-  RunUndone &operator=(const RunUndone &) = delete;
-};
 
 TEST(Run, MakesSizesAndShowsTheWindowStartsARunAndEndsWithTheLoop) {
   const RunUndone undone;

@@ -41,6 +41,15 @@ void ResetMainWindow() {
   Notice.reset();
 }
 
+RunUndone::RunUndone() { ResetMainWindow(); }
+
+RunUndone::~RunUndone() {
+  UnregisterClassW(ProgramClass, GetModuleHandleW(nullptr));
+  MSG quit;
+  PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+  ResetMainWindow();
+}
+
 LiveWindow::LiveWindow() : gfx_(std::make_unique<Tarvelin::Gfx>()) {
   RegisterClassOnce();
   ResetMainWindow();

@@ -16,6 +16,21 @@ namespace Tarvelin::Testing {
 // object is touched).
 void ResetMainWindow();
 
+// The window class that MainWindow::Run registers.
+inline constexpr wchar_t ProgramClass[] = L"Corvane.Tarvelin";
+
+// Starts from the window's start values and, however the test ends, gives back what a Run
+// leaves: the program's window class, whoever registered it (Run never unregisters it, and
+// the next Run would find the name taken), a quit message that would end a later test's
+// loop, and the window state.
+class RunUndone {
+public:
+  RunUndone();
+  ~RunUndone();
+  RunUndone(const RunUndone &) = delete;
+  RunUndone &operator=(const RunUndone &) = delete;
+};
+
 // The program's real window procedure on a window made for one test, with the window's
 // state reset to its start values and a real drawing object for painting. The window is
 // shown without activation far outside the screen, so no real mouse or keyboard input
