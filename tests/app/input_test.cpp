@@ -3,6 +3,7 @@
 #include "app/launch.h"
 #include "app/main_window.h"
 #include "checks/seam.h"
+#include "sample_reports.h"
 #include "support/live_window.h"
 
 #include <cmath>
@@ -13,7 +14,9 @@ namespace {
 
 using MainWindow::Buttons;
 using Testing::LiveWindow;
+using Testing::LongReport;
 using Testing::MousePosition;
+using Testing::ShortReport;
 
 // A click on a remedy button is seen here as a recorded page start; nothing is opened.
 int g_starts = 0;
@@ -35,25 +38,6 @@ BOOL WINAPI RefuseProcess(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATT
 int WINAPI RefuseBox(HWND, LPCWSTR, LPCWSTR, UINT) {
   ADD_FAILURE() << "no message box may be shown here";
   return IDCANCEL;
-}
-
-// Twelve rows, the first three with a remedy that opens a page: longer than the list.
-std::shared_ptr<const Report> LongReport() {
-  auto report = std::make_shared<Report>();
-  const Fix remedies[] = {Fix::WindowsUpdate, Fix::CoreIsolation, Fix::AppsSettings};
-  for (int i = 0; i < 12; ++i) {
-    report->Items.push_back({L"項目 " + std::to_wstring(i), Level::Warn, L"第一行說明\n第二行說明\n第三行說明",
-                             i < 3 ? remedies[i] : Fix::None});
-  }
-  return report;
-}
-
-// Two rows without remedies: the list fits, and only the two footer buttons exist.
-std::shared_ptr<const Report> ShortReport() {
-  auto report = std::make_shared<Report>();
-  report->Items.push_back({L"Windows 版本", Level::Pass, L"Windows 11 專業版", Fix::None});
-  report->Items.push_back({L"記憶體", Level::Pass, L"32 GB", Fix::None});
-  return report;
 }
 
 // Points the window state at another window while the object lives.

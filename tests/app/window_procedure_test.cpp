@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "gfx/fake_com.h"
 #include "gfx/gfx.h"
+#include "sample_reports.h"
 #include "support/import_hook.h"
 #include "support/live_window.h"
 
@@ -16,7 +17,10 @@ using Testing::FakeBrush;
 using Testing::FakeCom;
 using Testing::FakeTarget;
 using Testing::LiveWindow;
+using Testing::LongReport;
+using Testing::Plant;
 using Testing::ScopedImportHook;
+using Testing::ShortReport;
 namespace Slot = Testing::Slot;
 
 // ID2D1HwndRenderTarget's own methods follow ID2D1RenderTarget's: CheckWindowState, Resize.
@@ -82,20 +86,6 @@ private:
   ID2D1DeviceContext5 *context_;
   IDWriteFactory *text_;
 };
-
-// Twelve rows of three lines: longer than the list.
-std::shared_ptr<const Report> LongReport() {
-  auto report = std::make_shared<Report>();
-  for (int i = 0; i < 12; ++i)
-    report->Items.push_back({L"項目 " + std::to_wstring(i), Level::Warn, L"第一行\n第二行\n第三行", Fix::None});
-  return report;
-}
-
-std::shared_ptr<const Report> ShortReport() {
-  auto report = std::make_shared<Report>();
-  report->Items.push_back({L"Windows 版本", Level::Pass, L"Windows 11 專業版", Fix::None});
-  return report;
-}
 
 float TargetDpi() {
   float x = 0, y = 0;
@@ -270,9 +260,7 @@ TEST(OnPaint, ADrawingFailureEndsTheFrameAndThePaintAndTheNextPaintWorks) {
   FakeCom refusingText;
   refusingText.Result = E_FAIL; // every text layout fails, so Draw fails at its first text
   DeviceObjectsRestored restored(*MainWindow::Gfx);
-  MainWindow::Gfx->Target = target.As<ID2D1HwndRenderTarget>();
-  MainWindow::Gfx->Brush = brush.As<ID2D1SolidColorBrush>();
-  MainWindow::Gfx->DeviceContext5 = nullptr;
+  Plant(*MainWindow::Gfx, target, brush);
   MainWindow::Gfx->DWriteFactory = refusingText.As<IDWriteFactory>();
 
   ScopedImportHook begin("user32.dll", "BeginPaint", reinterpret_cast<const void *>(&RecordBegin));

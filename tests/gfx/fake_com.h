@@ -215,8 +215,8 @@ struct FakeDeviceContext5 : FakeCom {
   }
 };
 
-// Puts stand-ins in the place of the device objects of a Gfx that has none of its own. The
-// test gives them back with DiscardDeviceResources before they go.
+// Puts stand-ins in the place of the device objects of a Gfx. Before they go, the test takes
+// them out again: DiscardDeviceResources, or the Gfx's own objects put back.
 inline void Plant(Gfx &gfx, FakeTarget &target, FakeBrush &brush, FakeDeviceContext5 *context = nullptr) {
   gfx.Target = target.As<ID2D1HwndRenderTarget>();
   gfx.Brush = brush.As<ID2D1SolidColorBrush>();
