@@ -5,7 +5,6 @@
 #include "support/clipboard_text.h"
 #include "support/live_window.h"
 
-#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -125,63 +124,6 @@ TEST_F(ClipboardTest, AClipboardHeldByAnotherWindowGivesTheFailureNoticeAndStays
   EXPECT_EQ(pasted->Text, L"別人的內容");
 }
 
-// The clipboard, open for this object's lifetime when opening worked.
-class OpenClipboardScope {
-public:
-  explicit OpenClipboardScope(HWND owner) : open_(OpenClipboard(owner) != FALSE) {}
-  ~OpenClipboardScope() {
-    if (open_) CloseClipboard();
-  }
-  OpenClipboardScope(const OpenClipboardScope &) = delete;
-  OpenClipboardScope &operator=(const OpenClipboardScope &) = delete;
-  bool IsOpen() const { return open_; }
-
-private:
-  bool open_;
-};
-
-// A bitmap or memory block for the clipboard: deleted here unless the clipboard took it.
-template <class Handle, auto Free> class ClipboardData {
-public:
-  explicit ClipboardData(Handle handle) : handle_(handle) {}
-  ~ClipboardData() {
-    if (handle_) Free(handle_);
-  }
-  ClipboardData(const ClipboardData &) = delete;
-  ClipboardData &operator=(const ClipboardData &) = delete;
-  bool PutOnClipboard(UINT format) {
-    if (!handle_ || !SetClipboardData(format, handle_)) return false;
-    handle_ = nullptr; // the system's from here on
-    return true;
-  }
-
-private:
-  Handle handle_;
-};
-
-HGLOBAL BlockHolding(const char *bytes, size_t size) {
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-  if (void *memory = block ? GlobalLock(block) : nullptr) {
-    std::memcpy(memory, bytes, size);
-    GlobalUnlock(block);
-  }
-  return block;
-}
-
-// Puts text, a bitmap and data in a registered format (one a program made up for itself) on
-// the clipboard, all from one owner.
-bool PutMixedContentOnClipboard(HWND owner, UINT registered) {
-  const OpenClipboardScope clipboard(owner);
-  if (!clipboard.IsOpen() || !EmptyClipboard()) return false;
-  const wchar_t text[] = L"別人的內容";
-  const char data[] = "a program's own data";
-  ClipboardData<HGLOBAL, GlobalFree> textBlock(BlockHolding(reinterpret_cast<const char *>(text), sizeof text));
-  ClipboardData<HGLOBAL, GlobalFree> dataBlock(BlockHolding(data, sizeof data));
-  ClipboardData<HBITMAP, DeleteObject> bitmap(CreateBitmap(4, 4, 1, 32, nullptr));
-  return textBlock.PutOnClipboard(CF_UNICODETEXT) && dataBlock.PutOnClipboard(registered) &&
-         bitmap.PutOnClipboard(CF_BITMAP);
-}
-
 TEST_F(ClipboardTest, ACopyReplacesEverythingThatWasOnTheClipboard) {
   const UINT registered = RegisterClipboardFormatW(L"Tarvelin.Tests.RegisteredFormat");
   ASSERT_NE(registered, 0u);
@@ -193,7 +135,7 @@ TEST_F(ClipboardTest, ACopyReplacesEverythingThatWasOnTheClipboard) {
   } cases[] = {{"another window", other.Handle()}, {"the program's own window", window_.Get()}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.previousOwner);
-    ASSERT_TRUE(PutMixedContentOnClipboard(c.owner, registered));
+    ASSERT_TRUE(Testing::PutMixedContentOnClipboard(c.owner, registered));
     ASSERT_TRUE(IsClipboardFormatAvailable(registered));
     ASSERT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
 
