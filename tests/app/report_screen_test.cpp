@@ -502,22 +502,24 @@ TEST(DrawCalls, EveryScreenCallByCall) {
   }
 }
 
-// The first call that is of the kind and, when a text is given, draws that text or icon.
-const Drawn &Find(const std::vector<Drawn> &calls, Drawn::Kind kind, std::wstring_view text = {}) {
+// The first call that matches; a failure when none does.
+template <class Match> const Drawn &FindWhere(const std::vector<Drawn> &calls, Match matches) {
   for (const Drawn &call : calls)
-    if (call.What == kind && (text.empty() || call.Text == text)) return call;
+    if (matches(call)) return call;
   static const Drawn none{};
   ADD_FAILURE() << "not drawn";
   return none;
 }
 
+// The first call that is of the kind and, when a text is given, draws that text or icon.
+const Drawn &Find(const std::vector<Drawn> &calls, Drawn::Kind kind, std::wstring_view text = {}) {
+  return FindWhere(calls, [&](const Drawn &call) { return call.What == kind && (text.empty() || call.Text == text); });
+}
+
 // The first call of the kind whose colour and opacity are these.
 const Drawn &Find(const std::vector<Drawn> &calls, Drawn::Kind kind, int32_t colour, float opacity) {
-  for (const Drawn &call : calls)
-    if (call.What == kind && call.Colour == colour && call.Opacity == opacity) return call;
-  static const Drawn none{};
-  ADD_FAILURE() << "not drawn";
-  return none;
+  return FindWhere(
+      calls, [&](const Drawn &call) { return call.What == kind && call.Colour == colour && call.Opacity == opacity; });
 }
 
 // Styles 1 and 2 at 9 DIP while it lives: card texts short enough for the card's minimum height.
